@@ -1,0 +1,15 @@
+// BIOS services: keyboard, video mode byte, cursor shape, tick count, waits.
+#pragma once
+#include <stdint.h>
+
+bool biosKeyAvailable();
+uint16_t biosReadKey(); // scan code in the high byte, ASCII in the low byte
+
+uint8_t biosVideoMode(); // 0040:0049
+void biosSetCursorShape(uint8_t startLine, uint8_t endLine);
+
+enum : uint32_t { BIOS_TICKS_PER_DAY = 0x1800B0 };
+uint32_t biosTicks(); // 0040:006C, 18.2 per second
+
+// Busy waits that let interrupts run (the clock is virtual in the simulation).
+void biosWaitMs(uint16_t ms);

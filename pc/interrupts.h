@@ -1,0 +1,75 @@
+// Interrupt vectors, register blocks for software interrupts and far calls,
+// and entry stubs through which hardware interrupts, INT calls and far
+// callbacks enter the program's C++ code.
+#pragma once
+#include <stdint.h>
+#include "pc/memory.h"
+
+// A 16:16 code address, as it travels in the vector table and in registers.
+struct FarCode {
+    uint16_t offset;
+    uint16_t segment;
+};
+inline bool farCodeIsNull(FarCode c) { return c.offset == 0 && c.segment == 0; }
+inline bool operator==(FarCode a, FarCode b) { return a.offset == b.offset && a.segment == b.segment; }
+inline bool operator!=(FarCode a, FarCode b) { return !(a == b); }
+
+FarCode getVector(uint8_t vector);
+void setVector(uint8_t vector, FarCode handler);
+
+enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040, FLAG_INTERRUPT = 0x0200 };
+
+// The 16-bit registers of a software interrupt or a far call.
+struct Regs {
+    uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
+};
+
+// INT n with the registers in and out (flags out carry the callee's CF).
+void int86(uint8_t vector, Regs& regs);
+// Calls a saved handler as an interrupt would: flags pushed, far call.
+void callAsInterrupt(FarCode handler);
+// Far-calls a routine (a client's event handler) with the registers in.
+void farCall(FarCode routine, const Regs& regs);
+
+// 16-bit near code reference to a function taking one 16-bit argument (the
+// Port layer's receive callback): a code offset on DOS.
+typedef void (*NearFunction)(uint16_t arg);
+uint16_t nearCodeOf(NearFunction fn);
+void callNear(uint16_t code, uint16_t arg);
+
+// The caller's registers as an entry stub saved them (see pc/dos/entry.h for
+// the layout the stub builds). Handlers read and write the 16-bit views.
+struct EntryFrame {
+    uint32_t edi, esi, ebp, esp, ebx, edx, ecx, eax;
+    uint16_t gs, fs, es, ds;
+    uint16_t ax() const { return uint16_t(eax); }
+    uint16_t bx() const { return uint16_t(ebx); }
+    uint16_t cx() const { return uint16_t(ecx); }
+    uint16_t dx() const { return uint16_t(edx); }
+    uint16_t si() const { return uint16_t(esi); }
+    uint16_t di() const { return uint16_t(edi); }
+    void setAx(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
+    void setBx(uint16_t v) { ebx = (ebx & 0xFFFF0000u) | v; }
+    void setCx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
+    void setDx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
+    void setSi(uint16_t v) { esi = (esi & 0xFFFF0000u) | v; }
+    void setDi(uint16_t v) { edi = (edi & 0xFFFF0000u) | v; }
+};
+static_assert(sizeof(EntryFrame) == 40, "EntryFrame must match the stub in pc/dos/entry.h");
+
+typedef void (*EntryHandler)(EntryFrame& frame);
+
+// Entry stubs are declared with the macros of the backend (pc/dos/inline.h,
+// pc/sim/inline.h):
+//   PC_ENTRY_STACK(stackName, bytes)
+//     a private stack; entries that share it nest on it.
+//   PC_INTERRUPT_ENTRY(entryName, handler, stackName)
+//     an interrupt routine (ends with an interrupt return);
+//   PC_FAR_ENTRY(entryName, handler, stackName)
+//     a far-callable routine (ends with a far return).
+// The entry loads the program's segments, switches to the private stack
+// (staying below the current stack pointer when it is already on it), calls
+// handler(frame) and returns with the caller's registers as the frame holds
+// them. entryAddress(entryName) is the FarCode to install or hand out.
+
+#include "pc/target.h"

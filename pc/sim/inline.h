@@ -1,0 +1,29 @@
+// Simulated-PC side of the platform layer's macros: entry stubs are
+// descriptors that the simulation registers in its code table, so that a
+// FarCode value names both the routine and the program instance it belongs to.
+#pragma once
+#include <stdint.h>
+
+struct EntryFrame;
+typedef void (*EntryHandler)(EntryFrame& frame);
+struct FarCode;
+
+namespace pcsim {
+enum EntryKind : uint8_t { ENTRY_INTERRUPT, ENTRY_FAR };
+struct EntryDescriptor {
+    const char* name;
+    EntryHandler handler;
+    EntryKind kind;
+};
+// The entry's address in the current program instance.
+FarCode entryAddressOf(const EntryDescriptor& entry);
+} // namespace pcsim
+
+#define PC_ENTRY_STACK(stackName, bytes) static_assert((bytes) % 2 == 0, "stack size must be even")
+#define PC_INTERRUPT_ENTRY(entryName, handler, stackName) \
+    static const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_INTERRUPT}
+#define PC_FAR_ENTRY(entryName, handler, stackName) \
+    static const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_FAR}
+#define entryAddress(entryName) pcsim::entryAddressOf(entryName)
+
+#define PROGRAM_ENTRY(mainFunction)

@@ -1,0 +1,113 @@
+// The simulated PC: address space, I/O bus with the device models, interrupt
+// delivery, virtual clock, BIOS and DOS services, and program instances.
+// Tests drive it through this interface; the suite's code reaches it only
+// through the platform layer (pc/sim).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/interrupts.h"
+#include "sim/clock.h"
+
+namespace sim {
+
+class Uart8250;
+class Pic8259Pair;
+class Kbc8042;
+
+using ProgramMain = int (*)(int argc, char** argv, char** envp);
+
+struct Config {
+    bool auxDevicePresent = true;   // INT 15h C204h answers with carry clear
+    uint8_t videoMode = 3;          // BIOS video mode byte
+    std::string driveC;             // host directory mounted as C:\ (empty: a fresh temporary one)
+    std::vector<std::string> environment; // "NAME=value" strings every program gets
+    Time ioCost = 1 * US;           // virtual time each platform call takes
+};
+
+// What one run of a program left behind.
+struct RunResult {
+    int exitCode = 0;
+    bool resident = false;      // it terminated and stayed resident
+    bool started = true;        // false: no such program (DOS error 2)
+    std::string output;         // standard output, as written (CR LF line ends)
+    std::string errorOutput;    // standard error
+};
+
+class Machine {
+public:
+    explicit Machine(Config config = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // The machine the platform layer talks to (the last one constructed).
+    static Machine& current();
+
+    const Config& config() const { return config_; }
+    Clock& clock() { return clock_; }
+    Uart8250& uart(int index); // 0 = COM1 (3F8h, IRQ 4), 1 = COM2 (2F8h, IRQ 3)
+    Pic8259Pair& pic();
+    Kbc8042& kbc();
+
+    // Physical memory (1 MiB) and far access that also reaches the static
+    // data of program instances.
+    uint8_t* physical(uint32_t address);
+    uint8_t read8(FarPtr p);
+    void write8(FarPtr p, uint8_t v);
+
+    // I/O bus. A test can map extra ports (a second device on a shared line).
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+    void mapPorts(uint16_t first, uint16_t count, std::function<uint8_t(uint16_t)> read,
+                  std::function<void(uint16_t, uint8_t)> write);
+
+    // CPU interrupt flag and delivery. Every platform call spends ioCost and
+    // then delivers pending interrupts if the flag is set.
+    bool interruptFlag() const { return interruptFlag_; }
+    void setInterruptFlag(bool enabled);
+    void platformCall();
+    // Lets virtual time pass with the CPU idle (interrupts are delivered).
+    void wait(Time duration);
+    void deliverPendingInterrupts();
+
+    // Code table: far code addresses of entries, far callbacks and the
+    // machine's own BIOS/DOS routines.
+    FarCode codeAddress(const pcsim::EntryDescriptor& entry); // in the current instance
+    FarCode systemRoutine(const std::string& name, std::function<void(Regs&)> routine);
+    void callInterrupt(uint8_t vector, Regs& regs);   // INT n
+    void callFar(FarCode code, Regs& regs, bool asInterrupt);
+    uint16_t nearCode(void (*fn)(uint16_t));
+    void callNearCode(uint16_t code, uint16_t arg);
+
+    // Programs and instances.
+    void addProgram(const std::string& name, ProgramMain main); // name without extension, e.g. "KORIN"
+    // Runs a program as DOS would start it from the shell ("KORIN -i").
+    RunResult run(const std::string& commandLine);
+    // Runs a program from inside another one (DOS exec); used by pc/sim.
+    uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode);
+    int residentCount() const;
+
+    // Drive C: on the host.
+    std::string hostPath(const std::string& dosPath) const;
+    std::string readFile(const std::string& dosPath) const;
+    void writeFile(const std::string& dosPath, const std::string& contents);
+
+    // Keyboard: keys for INT 16h (scan << 8 | ascii), and console input.
+    void typeKey(uint16_t key);
+
+    // Internal: used by pc/sim.
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    Config config_;
+    Clock clock_;
+    bool interruptFlag_ = true;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sim
