@@ -1,0 +1,53 @@
+// The controller link: command frames, text replies and the 5-byte touch
+// report, shared by the resident driver and the tools.
+#pragma once
+#include <stdint.h>
+
+#include "port/port.h"
+
+enum : uint8_t {
+    SOH = 0x01,
+    CR = 0x0D,
+};
+
+enum : uint16_t {
+    REPORT_SIZE = 5,
+    LINK_TEXT_SIZE = 100,      // queryText's buffer and collection area
+    QUERY_TEXT_WAIT_MS = 2000, // how long queryText waits for the CR
+};
+
+enum : uint8_t {
+    REPORT_SYNC = 0x80,  // set only in byte 0 of a report
+    REPORT_TOUCH = 0x10, // in byte 0: touched (clear: lift-off)
+};
+
+// Writes SOH, letter, CR in one portWrite; returns its result.
+int16_t sendCommand(PortHandle handle, char letter);
+
+// Sends the letter and waits up to QUERY_TEXT_WAIT_MS for a reply ending in
+// CR. text (at least LINK_TEXT_SIZE bytes) gets the reply's text after SOH
+// and the reply letter, or stays empty. Never waits longer.
+void queryText(PortHandle handle, char letter, char* text);
+
+// Report collection: a sync byte always starts a report, other bytes are
+// appended only to a started one. Returns 1 when packet[0..4] has just
+// become complete (count is back at 0), else 0. count is 0..4 between calls.
+int16_t reportCollect(uint8_t* packet, uint16_t* count, uint8_t byte);
+
+// A collection state for code that has no record of its own to keep it in.
+struct ReportAssembler {
+    uint8_t packet[REPORT_SIZE];
+    uint16_t count;
+    int16_t add(uint8_t byte) { return reportCollect(packet, &count, byte); }
+};
+
+// Raw coordinates of a complete report, 0..2047, Y growing upwards.
+inline uint16_t reportX(const uint8_t* report)
+{
+    return uint16_t((((report[1] & 0x7F) << 7) | (report[2] & 0x7F)) >> 3);
+}
+inline uint16_t reportY(const uint8_t* report)
+{
+    return uint16_t((((report[3] & 0x7F) << 7) | (report[4] & 0x7F)) >> 3);
+}
+inline bool reportTouched(const uint8_t* report) { return (report[0] & REPORT_TOUCH) != 0; }

@@ -1,0 +1,97 @@
+// The Port layer's registry: named port drivers, handles of open ports, the
+// per-port record and the byte queues between interrupt code and main line.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include "pc/memory.h"
+
+// portIoctl codes.
+enum : uint16_t {
+    PORT_SET_DIVISOR = 0,  // a = UART divisor (serial driver only)
+    PORT_SET_CALLBACK = 1, // a = receive callback (nearCodeOf), b = its argument
+};
+
+// portErrno codes.
+enum : uint16_t {
+    PORT_ERR_OPEN = 1000,      // no name, or no driver accepted it
+    PORT_ERR_TOO_MANY = 1001,  // 20 ports already open
+    PORT_ERR_HANDLE = 1002,    // handle negative or not below the open count
+    PORT_ERR_DRIVERS = 1003,   // 5 drivers already registered
+    PORT_ERR_REFUSED = 1004,   // a driver refused the port
+    PORT_ERR_NO_RECORD = 1005, // serial close found no record
+};
+
+// queueErrno codes.
+enum : uint16_t {
+    QUEUE_ERR_FULL = 1000,
+    QUEUE_ERR_EMPTY = 1001,
+};
+
+enum : uint16_t {
+    PORT_MAX_DRIVERS = 5,
+    PORT_MAX_OPEN = 20,
+    QUEUE_SIZE = 180,
+};
+
+// Index of an open port in the handle table, valid while below the count.
+typedef int16_t PortHandle;
+
+// Ring queue; both indices are -1 exactly when it is empty, and all
+// QUEUE_SIZE slots are usable.
+struct ByteQueue {
+    int16_t last;  // newest byte
+    int16_t first; // oldest byte
+    uint8_t data[QUEUE_SIZE];
+};
+static_assert(sizeof(ByteQueue) == 184, "ByteQueue is a 184-byte arena block");
+
+// One per open port, in the arena: 16-bit references only.
+struct PortRecord {
+    uint16_t ops;         // index of the accepting driver in the driver table
+    uint16_t callbackArg; // handed to the callback
+    uint16_t callback;    // near code reference (nearCodeOf); 0 = none
+    Near<ByteQueue> rxQueue;
+    Near<ByteQueue> txQueue;
+    uint16_t driverData;  // the driver's own record (near offset); nonzero = accepted
+};
+static_assert(sizeof(PortRecord) == 12, "PortRecord is a 12-byte arena block");
+
+// A driver's four operations, in this order.
+struct PortOps {
+    // 0 = accepted (driverData set), -1 = refused.
+    int16_t (*open)(const char* name, uint16_t mode, PortRecord* record);
+    int16_t (*close)(PortRecord* record);
+    // Number of bytes accepted.
+    int16_t (*write)(PortRecord* record, const uint8_t* bytes, uint16_t count);
+    int16_t (*ioctl)(PortRecord* record, uint16_t code, uint16_t a, uint16_t b);
+};
+
+// Codes of the most recent failures; never cleared on success.
+extern uint16_t portErrno;
+extern uint16_t queueErrno;
+
+// Registers a driver under the first 3 characters of name (at least 3).
+// Returns its index in the driver table, or -1 (1003).
+int16_t portRegister(const char* name, const PortOps* ops);
+
+PortHandle portOpen(const char* name, uint16_t mode);
+int16_t portClose(PortHandle handle);
+// Copies up to max waiting bytes; never waits.
+int16_t portRead(PortHandle handle, void* buffer, uint16_t max);
+int16_t portWrite(PortHandle handle, const void* bytes, uint16_t count);
+int16_t portIoctl(PortHandle handle, uint16_t code, uint16_t a, uint16_t b);
+
+// The record behind an open handle, or a null pointer.
+PortRecord* portRecordOf(PortHandle handle);
+// Number of registered drivers and of open ports.
+uint16_t portDriverCount();
+uint16_t portOpenCount();
+
+// Queues live in the arena. queueNew returns a null pointer when the arena
+// has no room.
+ByteQueue* queueNew();
+void queueDelete(ByteQueue* queue);
+int16_t queuePut(ByteQueue* queue, uint8_t byte);
+int16_t queueGet(ByteQueue* queue); // 0..255, or -1 when empty
+inline bool queueEmpty(const ByteQueue* queue) { return queue->last + queue->first == -2; }
