@@ -26,6 +26,10 @@ struct Config {
     std::string driveC;             // host directory mounted as C:\ (empty: a fresh temporary one)
     std::vector<std::string> environment; // "NAME=value" strings every program gets
     Time ioCost = 1 * US;           // virtual time each platform call takes
+    uint16_t uartBase[2] = {0x3F8, 0x2F8}; // where COM1 and COM2 sit on the bus
+    uint8_t uartIrq[2] = {4, 3};           // and the request lines they drive
+    bool mouseDriverPresent = true; // a mouse driver answers INT 33h; false: the vector is 0:0
+    bool refuseResident = false;    // DOS refuses terminate-and-stay-resident
 };
 
 // What one run of a program left behind.
@@ -74,6 +78,10 @@ public:
     void wait(Time duration);
     void deliverPendingInterrupts();
 
+    // The interrupt vector table.
+    FarCode getVectorOf(uint8_t vector);
+    void setVectorOf(uint8_t vector, FarCode code);
+
     // Code table: far code addresses of entries, far callbacks and the
     // machine's own BIOS/DOS routines.
     FarCode codeAddress(const pcsim::EntryDescriptor& entry); // in the current instance
@@ -84,7 +92,8 @@ public:
     void callNearCode(uint16_t code, uint16_t arg);
 
     // Programs and instances.
-    void addProgram(const std::string& name, ProgramMain main); // name without extension, e.g. "KORIN"
+    // name without extension, e.g. "KORIN"; directory as DOS names it, e.g. "C:\\TOUCH\\"
+    void addProgram(const std::string& name, ProgramMain main, const std::string& directory = "C:\\");
     // Runs a program as DOS would start it from the shell ("KORIN -i").
     RunResult run(const std::string& commandLine);
     // Runs a program from inside another one (DOS exec); used by pc/sim.
@@ -98,6 +107,8 @@ public:
 
     // Keyboard: keys for INT 16h (scan << 8 | ascii), and console input.
     void typeKey(uint16_t key);
+    // Everything written to standard output since the machine started.
+    const std::string& console() const;
 
     // Internal: used by pc/sim.
     struct Impl;

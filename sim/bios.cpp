@@ -1,0 +1,133 @@
+// The simulated PC's BIOS: the vector table as the BIOS and DOS leave it,
+// the data area, and the services the suite calls.
+#include <cstring>
+
+#include "pc/hw/kbc8042.h"
+#include "pc/hw/pic8259.h"
+#include "sim/machine_impl.h"
+
+namespace sim {
+namespace {
+
+constexpr uint16_t BDA_VIDEO_MODE = 0x449;
+
+void endOfInterrupt(Machine& m, int irq)
+{
+    if (irq >= 8)
+        m.out(PIC_SLAVE_COMMAND, PIC_EOI);
+    m.out(PIC_MASTER_COMMAND, PIC_EOI);
+}
+
+// Set-1 scan codes of the keys the tests type, for the keyboard interrupt.
+uint16_t keyOfScanCode(uint8_t scan)
+{
+    static const char row[] = "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./";
+    uint8_t ascii = scan < sizeof row - 1 ? uint8_t(row[scan]) : 0;
+    return uint16_t(scan << 8 | ascii);
+}
+
+void setCarry(Regs& r, bool carry)
+{
+    r.flags = carry ? uint16_t(r.flags | FLAG_CARRY) : uint16_t(r.flags & ~FLAG_CARRY);
+}
+
+} // namespace
+
+void Machine::Impl::installBios()
+{
+    Machine& m = machine;
+    const Config& cfg = m.config();
+
+    // Hardware interrupt handlers that only acknowledge, like the BIOS's own.
+    for (int irq = 0; irq < 16; ++irq) {
+        if (irq == KBC_IRQ_KEYBOARD)
+            continue;
+        FarCode handler = m.systemRoutine("irq" + std::to_string(irq), [&m, irq](Regs&) { endOfInterrupt(m, irq); });
+        m.setVectorOf(irqVector(uint16_t(irq)), handler);
+    }
+    m.setVectorOf(KEYBOARD_VECTOR, m.systemRoutine("keyboard", [this, &m](Regs&) {
+        uint8_t scan = m.in(KBC_DATA);
+        if (!(scan & 0x80))
+            keys.push_back(keyOfScanCode(scan));
+        endOfInterrupt(m, KBC_IRQ_KEYBOARD);
+    }));
+
+    m.setVectorOf(0x15, m.systemRoutine("int15", [this, &m, &cfg](Regs& r) {
+        if (r.ax == 0xC204) { // pointing device: read device type (BH = 0, a mouse)
+            setCarry(r, !cfg.auxDevicePresent);
+            r.ax = cfg.auxDevicePresent ? 0x0000 : 0x0300; // AH = 3: interface error
+            if (cfg.auxDevicePresent)
+                r.bx = uint16_t(r.bx & 0x00FF);
+        } else if ((r.ax >> 8) == 0x86) { // wait CX:DX microseconds
+            Time us = (Time(r.cx) << 16) | r.dx;
+            FlagSet enabled(m, true);
+            m.wait(us * US);
+            setCarry(r, false);
+        } else {
+            setCarry(r, true);
+            r.ax = uint16_t((r.ax & 0x00FF) | 0x8600);
+        }
+    }));
+
+    m.setVectorOf(0x16, m.systemRoutine("int16", [this](Regs& r) {
+        uint8_t ah = uint8_t(r.ax >> 8);
+        if (ah == 0x00 || ah == 0x10) {
+            r.ax = takeKey();
+        } else if (ah == 0x01 || ah == 0x11) {
+            if (keys.empty()) {
+                r.flags |= FLAG_ZERO;
+            } else {
+                r.flags &= uint16_t(~FLAG_ZERO);
+                r.ax = keys.front();
+            }
+        } else if (ah == 0x05) {
+            keys.push_back(r.cx);
+            r.ax = uint16_t(r.ax & 0xFF00);
+        }
+    }));
+
+    m.setVectorOf(0x10, m.systemRoutine("int10", [this](Regs& r) {
+        uint8_t ah = uint8_t(r.ax >> 8);
+        if (ah == 0x00)
+            memory[BDA_VIDEO_MODE] = uint8_t(r.ax & 0x7F);
+        else if (ah == 0x01)
+            cursorShape = r.cx;
+        else if (ah == 0x0F)
+            r.ax = uint16_t(80 << 8 | memory[BDA_VIDEO_MODE]);
+    }));
+
+    if (cfg.mouseDriverPresent) {
+        // A plain mouse driver: answers the reset and leaves every other call alone.
+        m.setVectorOf(0x33, m.systemRoutine("mouse", [](Regs& r) {
+            if (r.ax == 0) {
+                r.ax = 0xFFFF;
+                r.bx = 2;
+            }
+        }));
+    }
+
+    memory[BDA_VIDEO_MODE] = cfg.videoMode;
+    updateTicks();
+
+    // Masks as the BIOS leaves them: timer, keyboard, cascade (and the
+    // pointing device when there is one) enabled, the serial lines masked.
+    m.out(PIC_MASTER_DATA, 0xB8);
+    m.out(PIC_SLAVE_DATA, cfg.auxDevicePresent ? 0xEF : 0xFF);
+}
+
+uint16_t Machine::Impl::takeKey()
+{
+    // A program that waits for a key no test will type would hang forever.
+    Time limit = machine.clock().now() + 3600 * SECOND;
+    while (keys.empty()) {
+        if (machine.clock().now() >= limit)
+            throw MachineFault("a program waits for a key that nobody types");
+        FlagSet enabled(machine, true);
+        machine.wait(10 * MS);
+    }
+    uint16_t key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
+} // namespace sim

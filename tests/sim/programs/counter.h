@@ -1,0 +1,2 @@
+#pragma once
+int counterMain(int argc, char** argv, char** envp);
