@@ -1,0 +1,156 @@
+// The machine as the platform layer sees it: interrupt delivery at platform
+// calls, the virtual clock, serial timing against the emulator, BIOS and DOS.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/hw/pic8259.h"
+#include "pc/hw/uart8250.h"
+#include "pc/interrupts.h"
+#include "sim/controller_link.h"
+#include "sim/machine.h"
+
+namespace {
+
+constexpr uint16_t COM1 = 0x3F8;
+
+void programUart(uint16_t divisor, uint8_t ier)
+{
+    outb(COM1 + UART_LCR, UART_LCR_DLAB);
+    outb(COM1 + UART_DLL, uint8_t(divisor));
+    outb(COM1 + UART_DLM, uint8_t(divisor >> 8));
+    outb(COM1 + UART_LCR, UART_LCR_WLEN8);
+    outb(COM1 + UART_MCR, UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2);
+    outb(COM1 + UART_IER, ier);
+}
+
+void sendPolled(const std::string& bytes)
+{
+    for (char c : bytes) {
+        while (!(inb(COM1 + UART_LSR) & UART_LSR_THRE)) {
+        }
+        outb(COM1 + UART_TX, uint8_t(c));
+    }
+}
+
+// Collects what arrives on COM1 by polling, for `ms` of virtual time.
+std::string receivePolled(sim::Machine& m, uint32_t ms)
+{
+    std::string got;
+    sim::Time until = m.clock().now() + ms * sim::MS;
+    while (m.clock().now() < until)
+        if (inb(COM1 + UART_LSR) & UART_LSR_DR)
+            got += char(inb(COM1 + UART_RX));
+    return got;
+}
+
+TEST(Machine, TickCountRunsAt18Point2HzOnTheVirtualClock)
+{
+    sim::Machine m;
+    uint32_t start = biosTicks();
+    biosWaitMs(10000);
+    EXPECT_EQ(biosTicks() - start, 182u);
+    EXPECT_GE(m.clock().now(), 10 * sim::SECOND);
+}
+
+TEST(Machine, ControllerAnswersAtItsRateAndBytesTakeTheirTime)
+{
+    sim::Machine m;
+    sim::ControllerLink link(m, 0);
+    programUart(12, 0);
+    sim::Time sent = m.clock().now();
+    sendPolled("\x01J\r");
+    std::string reply = receivePolled(m, 50);
+    EXPECT_EQ(reply, "\x01P\r");
+    ASSERT_EQ(link.controller().frames().size(), 1u);
+    EXPECT_EQ(link.controller().frames()[0].letter, 'J');
+    // Three bytes out and three back at 9600 baud take at least 6 ms.
+    EXPECT_GE(m.clock().now() - sent, 6 * sim::MS);
+
+    programUart(24, 0); // 4800 baud: the controller hears only noise
+    sendPolled("\x01J\r");
+    reply = receivePolled(m, 50);
+    EXPECT_EQ(reply.find("\x01P\r"), std::string::npos);
+}
+
+TEST(Machine, InterruptsArriveAtPlatformCallsOnlyWhileTheFlagIsSet)
+{
+    sim::Machine m;
+    sim::ControllerLink link(m, 0);
+    std::vector<uint8_t> received;
+    m.setVectorOf(irqVector(4), m.systemRoutine("com1", [&m, &received](Regs&) {
+        while (!(m.in(COM1 + UART_IIR) & UART_IIR_NO_INT))
+            received.push_back(m.in(COM1 + UART_RX));
+        m.out(PIC_MASTER_COMMAND, PIC_EOI);
+    }));
+    programUart(12, UART_IER_RDI);
+    outb(PIC_MASTER_DATA, uint8_t(inb(PIC_MASTER_DATA) & ~(1 << 4)));
+
+    sendPolled("\x01J\r");
+    m.wait(20 * sim::MS);
+    EXPECT_EQ(std::string(received.begin(), received.end()), "\x01P\r");
+
+    // With the flag clear the request waits, and the one-byte receiver of
+    // the 8250 keeps only the last of the three bytes.
+    received.clear();
+    cli();
+    sendPolled("\x01J\r");
+    m.wait(20 * sim::MS);
+    EXPECT_TRUE(received.empty());
+    sti();
+    EXPECT_EQ(std::string(received.begin(), received.end()), "\r");
+}
+
+TEST(Machine, DosFilesLiveOnDriveCWithDosNames)
+{
+    sim::Machine m;
+    int16_t h = dosCreate("C:\\korin.ini");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dosWrite(h, "abc\r\n", 5), 5);
+    EXPECT_EQ(dosClose(h), 0);
+    EXPECT_EQ(m.readFile("C:\\KORIN.INI"), "abc\r\n");
+
+    h = dosOpen("c:\\Korin.Ini", DOS_READ);
+    ASSERT_GE(h, 0);
+    char buffer[16] = {};
+    EXPECT_EQ(dosRead(h, buffer, sizeof buffer), 5);
+    EXPECT_EQ(dosRead(h, buffer, sizeof buffer), 0);
+    dosClose(h);
+
+    EXPECT_EQ(dosOpen("C:\\NONE.TXT", DOS_READ), -1);
+    EXPECT_EQ(dosLastError(), 2);
+    EXPECT_EQ(dosCreate("C:\\NODIR\\X.TXT"), -1);
+    EXPECT_EQ(dosLastError(), 3);
+    EXPECT_EQ(dosMakeDirectory("C:\\TOUCH"), 0);
+    EXPECT_EQ(dosFileAttributes("C:\\TOUCH"), DOS_ATTR_DIRECTORY);
+    EXPECT_EQ(dosMakeDirectory("C:\\TOUCH"), -1);
+}
+
+TEST(Machine, BiosAnswersThePointingDeviceCheckAsConfigured)
+{
+    for (bool present : {true, false}) {
+        sim::Config config;
+        config.auxDevicePresent = present;
+        sim::Machine m(config);
+        Regs r{};
+        r.ax = 0xC204;
+        int86(0x15, r);
+        EXPECT_EQ((r.flags & FLAG_CARRY) == 0, present);
+    }
+}
+
+TEST(Machine, KeysTypedByTheTestReachTheBiosKeyboard)
+{
+    sim::Machine m;
+    EXPECT_FALSE(biosKeyAvailable());
+    m.typeKey(0x011B);
+    EXPECT_TRUE(biosKeyAvailable());
+    EXPECT_EQ(biosReadKey(), 0x011B);
+    EXPECT_FALSE(biosKeyAvailable());
+}
+
+} // namespace
