@@ -1,0 +1,42 @@
+# Linking of DOS executables: ld with a per-program script generated from
+# pc/dos/program.ld, objcopy to a flat image, mzwrap into bin/<EXE>.EXE.
+#   dos_link(target EXE_NAME TRANSIENT_LIST)
+# TRANSIENT_LIST names source files whose code and constants are needed only
+# before a resident program goes resident: they are linked after the static
+# data, which the program keeps, so that DOS gets them back.
+
+set(SUITE_MZWRAP "" CACHE FILEPATH "the host's mzwrap tool")
+set(SUITE_DOS_STACK 8192 CACHE STRING "bytes of stack every DOS program keeps below FFFFh")
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(NOT SUITE_MZWRAP)
+  message(FATAL_ERROR "the DOS build needs -DSUITE_MZWRAP=<path of the host's mzwrap>")
+endif()
+
+function(dos_link target exe transient)
+  set(patterns "")
+  foreach(source IN LISTS transient)
+    get_filename_component(base ${source} NAME)
+    # CMake names an object after its source; in an archive it is a member.
+    string(APPEND patterns " */${base}${CMAKE_CXX_OUTPUT_EXTENSION} *:${base}${CMAKE_CXX_OUTPUT_EXTENSION}")
+  endforeach()
+  if(patterns)
+    set(DOS_RESIDENT_FILES "EXCLUDE_FILE(${patterns}) *")
+    set(DOS_TRANSIENT_INPUT "${patterns}(.text .text.* .rodata .rodata.*)")
+  else()
+    set(DOS_RESIDENT_FILES "*")
+    set(DOS_TRANSIENT_INPUT "")
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld)
+  configure_file(${PROJECT_SOURCE_DIR}/pc/dos/program.ld ${script} @ONLY)
+
+  set(elf $<TARGET_FILE:${target}>)
+  set(flat ${CMAKE_CURRENT_BINARY_DIR}/${target}.bin)
+  set_target_properties(${target} PROPERTIES SUFFIX .elf LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -T ${script} --gc-sections --no-warn-rwx-segments
+    --defsym=__stack_reserve=${SUITE_DOS_STACK} -Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${flat}
+    COMMAND ${SUITE_MZWRAP} ${flat} ${SUITE_DOS_BIN}/${exe}.EXE --elf ${elf} --stack ${SUITE_DOS_STACK}
+    VERBATIM)
+endfunction()

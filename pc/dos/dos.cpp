@@ -1,0 +1,182 @@
+// DOS services through INT 21h.
+#include "pc/dos.h"
+
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+
+extern "C" {
+extern char __static_data_end[];
+uint32_t pcdos_exec(const char* path, const void* parameterBlock);
+}
+
+namespace {
+
+uint16_t lastError;
+
+inline uint16_t dataSegment()
+{
+    uint16_t ds;
+    asm("movw %%ds, %0" : "=r"(ds));
+    return ds;
+}
+
+// INT 21h with DS and ES = the program's segment unless set; returns false
+// and keeps the error code when DOS sets carry.
+bool dos(Regs& r)
+{
+    int86(0x21, r);
+    if (r.flags & FLAG_CARRY) {
+        lastError = r.ax;
+        return false;
+    }
+    return true;
+}
+
+Regs dosRegs(uint16_t ax)
+{
+    Regs r = {};
+    r.ax = ax;
+    r.ds = r.es = dataSegment();
+    return r;
+}
+
+inline uint16_t near(const void* p) { return nearOffsetOf(p); }
+
+// The parameter block of function 4B00h.
+struct ExecBlock {
+    uint16_t environment; // 0: the child gets a copy of ours
+    FarPtr commandTail;
+    FarPtr fcb1;
+    FarPtr fcb2;
+};
+static_assert(sizeof(ExecBlock) == 14, "DOS exec parameter block");
+
+enum : uint16_t { DOS_INVALID_PARAMETER = 87 };
+
+} // namespace
+
+void dosExit(uint8_t code)
+{
+    Regs r = dosRegs(uint16_t(0x4C00 | code));
+    int86(0x21, r);
+    for (;;) {
+    }
+}
+
+void dosKeepResident(uint16_t paragraphs, uint8_t code)
+{
+    Regs r = dosRegs(uint16_t(0x3100 | code));
+    r.dx = paragraphs;
+    dos(r);
+}
+
+uint16_t staticDataEnd() { return near(__static_data_end); }
+
+uint16_t dosExec(const char* path, const char* commandTail, uint8_t* exitCode)
+{
+    // Length byte, the arguments after a space as a shell passes them, CR.
+    static char tail[128];
+    uint16_t n = 0;
+    if (commandTail[0] && commandTail[0] != ' ')
+        tail[1 + n++] = ' ';
+    for (const char* c = commandTail; *c; ++c) {
+        if (n == 126)
+            return DOS_INVALID_PARAMETER;
+        tail[1 + n++] = *c;
+    }
+    tail[0] = char(n);
+    tail[1 + n] = '\r';
+
+    static ExecBlock block;
+    uint16_t ds = dataSegment();
+    block.environment = 0;
+    block.commandTail = farPtr(ds, near(tail));
+    block.fcb1 = farPtr(ds, 0x5C); // the PSP's own, as a shell would pass them
+    block.fcb2 = farPtr(ds, 0x6C);
+    uint32_t result = pcdos_exec(path, &block);
+    if (result & 0x10000u)
+        return uint16_t(result);
+    Regs r = dosRegs(0x4D00);
+    int86(0x21, r);
+    if (exitCode)
+        *exitCode = uint8_t(r.ax);
+    return 0;
+}
+
+int16_t dosOpen(const char* path, uint8_t access)
+{
+    Regs r = dosRegs(uint16_t(0x3D00 | (access & 3)));
+    r.dx = near(path);
+    return dos(r) ? int16_t(r.ax) : int16_t(-1);
+}
+
+int16_t dosCreate(const char* path)
+{
+    Regs r = dosRegs(0x3C00);
+    r.dx = near(path);
+    return dos(r) ? int16_t(r.ax) : int16_t(-1);
+}
+
+// A count above 32767 would read as negative: callers read less at once.
+int16_t dosRead(int16_t handle, void* buffer, uint16_t count)
+{
+    Regs r = dosRegs(0x3F00);
+    r.bx = uint16_t(handle);
+    r.cx = count;
+    r.dx = near(buffer);
+    return dos(r) ? int16_t(r.ax) : int16_t(-1);
+}
+
+int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count)
+{
+    Regs r = dosRegs(0x4000);
+    r.bx = uint16_t(handle);
+    r.cx = count;
+    r.dx = near(buffer);
+    return dos(r) ? int16_t(r.ax) : int16_t(-1);
+}
+
+int16_t dosClose(int16_t handle)
+{
+    Regs r = dosRegs(0x3E00);
+    r.bx = uint16_t(handle);
+    return dos(r) ? 0 : -1;
+}
+
+uint16_t dosLastError() { return lastError; }
+
+uint8_t dosCurrentDrive()
+{
+    Regs r = dosRegs(0x1900);
+    int86(0x21, r);
+    return uint8_t(r.ax);
+}
+
+int16_t dosCurrentDirectory(uint8_t drive, char* buffer64)
+{
+    Regs r = dosRegs(0x4700);
+    r.dx = drive;
+    r.si = near(buffer64);
+    return dos(r) ? 0 : -1;
+}
+
+int16_t dosMakeDirectory(const char* path)
+{
+    Regs r = dosRegs(0x3900);
+    r.dx = near(path);
+    return dos(r) ? 0 : -1;
+}
+
+int16_t dosFileAttributes(const char* path)
+{
+    Regs r = dosRegs(0x4300);
+    r.dx = near(path);
+    return dos(r) ? int16_t(r.cx) : int16_t(-1);
+}
+
+uint8_t dosReadKeyNoEcho()
+{
+    Regs r = dosRegs(0x0800);
+    int86(0x21, r);
+    return uint8_t(r.ax);
+}

@@ -1,0 +1,42 @@
+// DOS side of the platform layer's inline parts: port I/O and the interrupt
+// flag in a few instructions, and the macros that generate entry stubs
+// (16-bit assembly, see pc/dos/entry.h for the frame they build).
+#pragma once
+#include <stdint.h>
+
+struct FarCode;
+
+inline uint8_t inb(uint16_t port)
+{
+    uint8_t value;
+    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+inline void outb(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
+}
+
+inline void cli() { asm volatile("cli" : : : "memory"); }
+inline void sti() { asm volatile("sti" : : : "memory"); }
+
+inline bool interruptsEnabled()
+{
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %w0" : "=r"(flags));
+    return flags & 0x0200;
+}
+
+namespace pcdos {
+// The code segment is the program segment (tiny model).
+FarCode codeAddress(void (*stub)());
+} // namespace pcdos
+
+#include "pc/dos/entry.h"
+
+#define entryAddress(entryName) pcdos::codeAddress(entryName)
+
+// The start-up code calls programMain(argc, argv, envp).
+#define PROGRAM_ENTRY(mainFunction) \
+    extern "C" int programMain(int argc, char** argv, char** envp) { return mainFunction(argc, argv, envp); }

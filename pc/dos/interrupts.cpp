@@ -1,0 +1,69 @@
+// Vectors through DOS, INT calls, far calls and near code references.
+#include "pc/interrupts.h"
+
+#include <stddef.h>
+
+// The stub in pc/dos/entry.h pushes exactly this: pushal, then GS FS ES DS.
+static_assert(offsetof(EntryFrame, edi) == 0, "pushal layout");
+static_assert(offsetof(EntryFrame, esp) == 12, "pushal layout");
+static_assert(offsetof(EntryFrame, eax) == 28, "pushal layout");
+static_assert(offsetof(EntryFrame, gs) == 32, "segments pushed after pushal");
+static_assert(offsetof(EntryFrame, ds) == 38, "segments pushed after pushal");
+// pc/dos/calls.S reads the register block by these offsets.
+static_assert(offsetof(Regs, si) == 8 && offsetof(Regs, ds) == 14 && offsetof(Regs, flags) == 18,
+              "Regs layout used by pc/dos/calls.S");
+
+extern "C" {
+void pcdos_int86(uint32_t handler, Regs* regs);
+void pcdos_callAsInterrupt(uint32_t handler);
+void pcdos_farCall(uint32_t routine, const Regs* regs);
+}
+
+namespace {
+
+inline uint32_t packed(FarCode c) { return c.offset | (uint32_t(c.segment) << 16); }
+
+inline uint16_t codeSegment()
+{
+    uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+} // namespace
+
+FarCode pcdos::codeAddress(void (*stub)())
+{
+    return FarCode{uint16_t(reinterpret_cast<uintptr_t>(stub)), codeSegment()};
+}
+
+FarCode getVector(uint8_t vector)
+{
+    Regs r = {};
+    r.ax = uint16_t(0x3500 | vector);
+    int86(0x21, r);
+    return FarCode{r.bx, r.es};
+}
+
+void setVector(uint8_t vector, FarCode handler)
+{
+    Regs r = {};
+    r.ax = uint16_t(0x2500 | vector);
+    r.dx = handler.offset;
+    r.ds = handler.segment;
+    int86(0x21, r);
+}
+
+void int86(uint8_t vector, Regs& regs)
+{
+    FarPtr entry = vectorTableEntry(vector);
+    pcdos_int86(farRead32(entry), &regs);
+}
+
+void callAsInterrupt(FarCode handler) { pcdos_callAsInterrupt(packed(handler)); }
+
+void farCall(FarCode routine, const Regs& regs) { pcdos_farCall(packed(routine), &regs); }
+
+uint16_t nearCodeOf(NearFunction fn) { return uint16_t(reinterpret_cast<uintptr_t>(fn)); }
+
+void callNear(uint16_t code, uint16_t arg) { reinterpret_cast<NearFunction>(uintptr_t(code))(arg); }

@@ -1,0 +1,46 @@
+/* Layout of a DOS program in its one segment (template for cmake/dos.cmake):
+   PSP | resident code | constants | data | zeroed data | transient code | stack.
+   Everything below __static_data_end stays when the program goes resident;
+   the transient objects' code and constants after it are given back. */
+OUTPUT_FORMAT("elf32-i386")
+OUTPUT_ARCH(i386)
+ENTRY(_start)
+EXTERN(_start)
+
+SECTIONS
+{
+    . = 0x100;
+    .text : {
+        KEEP(*(.text.start))
+        @DOS_RESIDENT_FILES@(.text .text.*)
+    }
+    .rodata : {
+        @DOS_RESIDENT_FILES@(.rodata .rodata.*)
+    }
+    .data : {
+        . = ALIGN(4);
+        __init_array_start = .;
+        KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
+        KEEP(*(.init_array .ctors))
+        __init_array_end = .;
+        *(.data .data.*)
+    }
+    .bss : {
+        . = ALIGN(4);
+        __bss_start = .;
+        *(.bss .bss.* COMMON)
+        . = ALIGN(2);
+        __bss_end = .;
+    }
+    __static_data_end = .;
+    .transient : {
+        *(.transient.text)
+        @DOS_TRANSIENT_INPUT@
+    }
+    _end = .;
+    ASSERT(_end + __stack_reserve <= 0x10000, "the program and its stack no longer fit the 64 KiB segment")
+
+    /DISCARD/ : {
+        *(.eh_frame .eh_frame_hdr .comment .note .note.* .fini_array .fini_array.* .dtors .gnu.build.attributes)
+    }
+}
