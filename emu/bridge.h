@@ -1,0 +1,36 @@
+// The controller behind a TCP socket on the loopback interface, for DOSBox's
+// nullmodem serial port (`touchemu`).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "emu/controller.h"
+
+namespace emu {
+
+struct BridgeOptions {
+    int port = 0;                 // 0: a free one
+    std::string portFile;         // gets the port number once listening
+    Controller::Config controller;
+    std::string scriptFile;
+    bool scriptAtConnect = false; // else at the first byte from the PC
+    std::string framesFile;       // one line per received frame
+    double quitAfterSeconds = 0;  // 0: no limit
+    // DOSBox's nullmodem without transparent:1 escapes FFh and sends its
+    // modem lines as FFh-prefixed bytes; with transparent:1 bytes are raw.
+    bool handshake = false;
+    // Faults that make sense on a live line.
+    bool silent = false;
+    uint32_t wrongBaud = 0, noiseEvery = 0, dropEvery = 0;
+};
+
+// Reads the command line; false with a message on bad usage. `help` is set
+// for --help.
+bool parseBridgeOptions(int argc, char** argv, BridgeOptions& options, std::string& error,
+                        bool& help);
+extern const char* const BRIDGE_USAGE;
+
+// Serves connections until the time limit or a fatal error; returns the exit code.
+int runBridge(const BridgeOptions& options);
+
+} // namespace emu

@@ -1,0 +1,322 @@
+// The controller model: replies, frame record, PS/2 acknowledge, script
+// timing and faults.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "emu/controller.h"
+
+using namespace emu;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+constexpr uint64_t MS = 1000000;
+
+Bytes bytes(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+std::string frame(char letter, const std::string& payload = "")
+{
+    return std::string("\x01") + letter + "\r" + payload;
+}
+
+void send(Controller& c, const std::string& s, uint32_t baud = 9600, uint64_t now = 0)
+{
+    for (char ch : s)
+        c.receive(static_cast<uint8_t>(ch), baud, now);
+}
+
+Bytes drain(Controller& c)
+{
+    Bytes out;
+    while (c.hasOutput())
+        out.push_back(c.takeOutput());
+    return out;
+}
+
+Script parsed(const char* text)
+{
+    Script s;
+    std::string error;
+    EXPECT_TRUE(Script::parse(text, s, error)) << error;
+    return s;
+}
+
+struct Timed {
+    uint64_t at;
+    bool touched;
+    RawPoint raw;
+};
+
+// Steps the controller from event to event up to `until` and decodes what
+// it sends, noting when each report was produced.
+std::vector<Timed> runReports(Controller& c, uint64_t until)
+{
+    std::vector<Timed> out;
+    for (uint64_t t = c.nextEventNs(); t <= until; t = c.nextEventNs()) {
+        c.advance(t);
+        while (c.hasOutput()) {
+            Report r;
+            for (auto& b : r)
+                b = c.takeOutput();
+            EXPECT_EQ(r[0] & 0xEF, 0x80) << "at " << t;
+            const DecodedReport d = decodeReport(r);
+            out.push_back({t, d.touched, d.raw});
+        }
+    }
+    return out;
+}
+
+Controller::Config customConfig()
+{
+    Controller::Config cfg;
+    cfg.model = "M-77";
+    cfg.firmware = "FW9";
+    cfg.version = "1.2.3";
+    return cfg;
+}
+
+} // namespace
+
+TEST(Controller, AnswersEachCommand)
+{
+    struct Case {
+        char letter;
+        std::string reply;
+    } cases[] = {
+        {'J', "\x01P\r"}, {'A', "\x01" "A\r"}, {'H', "\x01" "E1.2.3\r"},
+        {'G', "\x01GM-77\r"}, {'Z', "\x01ZFW9\r"},
+        {'Y', ""}, {'e', ""}, {'f', ""}, {'X', ""}, {'j', ""}, // no reply of their own
+    };
+    for (const Case& k : cases) {
+        Controller c(customConfig());
+        send(c, frame(k.letter));
+        EXPECT_EQ(drain(c), bytes(k.reply)) << k.letter;
+    }
+}
+
+TEST(Controller, FindsFramesInNoiseAndIgnoresTheWrongRate)
+{
+    Controller c(Controller::Config{});
+    // Leftovers before the SOH, a repeated SOH and a broken head are skipped.
+    send(c, "\x90\x12zz\x01\x01J\r");
+    EXPECT_EQ(drain(c), bytes("\x01P\r"));
+    send(c, "\x01J" "x\x01J\r");
+    EXPECT_EQ(drain(c), bytes("\x01P\r"));
+    // At another rate every byte arrives garbled, and a garbled byte inside a
+    // frame loses it.
+    send(c, frame('J'), 19200);
+    send(c, "\x01J");
+    c.receive('\r', 4800, 0);
+    EXPECT_FALSE(c.hasOutput());
+    // The PS/2 port has no rate.
+    send(c, frame('J'), 0);
+    EXPECT_EQ(drain(c), bytes("\xFA\xFA\xFA\x01P\r"));
+}
+
+TEST(Controller, RecordsFramesWithTheirPayloads)
+{
+    Controller c(Controller::Config{});
+    const std::string g = "0010FFF00020FFE0FFE00010FFF0FFF004000400";
+    const std::string corr(100, '0');
+    ASSERT_EQ(g.size(), 40u);
+    // Known payload lengths end a frame without a separator: the 'J' right
+    // after the 100 characters is a frame of its own.
+    send(c, frame('A') + frame('g', g) + frame('C', corr) + frame('J') + frame('f'));
+    // An unknown letter's payload runs to the next SOH, or to a quiet line.
+    send(c, frame('Q', "free text") + frame('Y'));
+    send(c, frame('g', "0123"), 9600, 1 * MS); // cut short by silence
+    c.advance(1 * MS + Controller::FRAME_QUIET_NS - 1);
+    EXPECT_EQ(c.frames().size(), 7u);
+    EXPECT_EQ(c.nextEventNs(), 1 * MS + Controller::FRAME_QUIET_NS);
+    c.advance(1 * MS + Controller::FRAME_QUIET_NS);
+
+    const std::vector<std::pair<char, std::string>> expected = {
+        {'A', ""}, {'g', g}, {'C', corr}, {'J', ""}, {'f', ""},
+        {'Q', "free text"}, {'Y', ""}, {'g', "0123"}};
+    ASSERT_EQ(c.frames().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(c.frames()[i].letter, expected[i].first) << i;
+        EXPECT_EQ(c.frames()[i].payload, expected[i].second) << i;
+    }
+    EXPECT_EQ(c.lastFrame('C')->payload, corr);
+    EXPECT_EQ(c.lastFrame('g')->payload, "0123");
+    EXPECT_EQ(c.lastFrame('x'), nullptr);
+    EXPECT_EQ(drain(c), bytes("\x01" "A\r\x01P\r")); // 'A' and 'J' answered in order
+}
+
+TEST(Controller, Ps2AcknowledgesEveryByteAndRefusesOnResend)
+{
+    Controller c(Controller::Config{});
+    c.faults().resendNext = 1;
+    c.receive(SOH, 0, 0); // refused: not taken
+    c.receive('J', 0, 0); // a letter without SOH is no frame
+    c.receive('\r', 0, 0);
+    EXPECT_EQ(drain(c), (Bytes{0xFE, 0xFA, 0xFA}));
+    send(c, frame('J'), 0);
+    EXPECT_EQ(drain(c), (Bytes{0xFA, 0xFA, 0xFA, SOH, 'P', CR}));
+    EXPECT_EQ(c.frames().size(), 1u);
+
+    // The acknowledgement is the device's next byte, ahead of a waiting report.
+    c.play(parsed("raw 2047 0"), 0);
+    c.advance(0);
+    EXPECT_EQ(c.takeOutput(), 0x90);
+    c.receive('x', 0, 0);
+    EXPECT_EQ(drain(c), (Bytes{0xFA, 0x7F, 0x78, 0x00, 0x00}));
+}
+
+TEST(Controller, RepliesWaitForTheReportInProgress)
+{
+    Controller c(Controller::Config{});
+    c.play(parsed("raw 0 2047\nraw 5 5"), 0);
+    c.advance(0);
+    c.takeOutput();
+    c.takeOutput();
+    send(c, frame('J'));
+    const Bytes rest = drain(c);
+    const Bytes expectedStart{0x00, 0x7F, 0x78}; // the rest of the first report
+    ASSERT_EQ(rest.size(), 3u + 5u + 3u);
+    EXPECT_EQ(Bytes(rest.begin(), rest.begin() + 3), expectedStart);
+    EXPECT_EQ(Bytes(rest.begin() + 8, rest.end()), bytes("\x01P\r"));
+}
+
+TEST(Controller, ScriptReportsAtTheRateWhileTouched)
+{
+    Controller c(Controller::Config{});
+    const uint64_t start = 1000 * MS;
+    c.play(parsed("touch 320 100\nhold 50ms\nlift\nwait 1s\nrate 50\ntouch 0 0\nhold 40ms\nlift"),
+           start);
+    EXPECT_EQ(c.nextEventNs(), start);
+    c.advance(start - 1);
+    EXPECT_FALSE(c.hasOutput());
+
+    const auto reports = runReports(c, UINT64_MAX - 1);
+    ASSERT_EQ(reports.size(), 5u + 1u + 2u + 1u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(reports[i].at, start + i * 10 * MS);
+        EXPECT_TRUE(reports[i].touched);
+        EXPECT_EQ(reports[i].raw, (RawPoint{1024, 1023}));
+    }
+    EXPECT_EQ(reports[5].at, start + 50 * MS);
+    EXPECT_FALSE(reports[5].touched);
+    EXPECT_EQ(reports[5].raw, (RawPoint{1024, 1023})); // lift-off keeps the coordinates
+    const uint64_t second = start + 1050 * MS;
+    EXPECT_EQ(reports[6].at, second);
+    EXPECT_EQ(reports[7].at, second + 20 * MS);
+    EXPECT_EQ(reports[7].raw, (RawPoint{0, 2047}));
+    EXPECT_EQ(reports[8].at, second + 40 * MS);
+    EXPECT_FALSE(reports[8].touched);
+    EXPECT_EQ(c.reportsSent(), 9u);
+    EXPECT_TRUE(c.scriptDone());
+    EXPECT_EQ(c.nextEventNs(), UINT64_MAX);
+}
+
+TEST(Controller, DragReportsAlongTheWayAndRepeatsNest)
+{
+    Controller c(Controller::Config{});
+    c.play(parsed("touch 0 100\ndrag 640 100 100ms\nlift"), 0);
+    auto r = runReports(c, 1000 * MS);
+    ASSERT_EQ(r.size(), 11u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(r[i].at, i * 10 * MS);
+        EXPECT_EQ(r[i].raw.x, static_cast<int>(std::lround(i * 204.8))) << i;
+        EXPECT_EQ(r[i].raw.y, 1023);
+    }
+    EXPECT_EQ(r[10].raw, (RawPoint{2047, 1023})); // lifted at the end of the drag
+
+    Controller n(Controller::Config{});
+    n.play(parsed("repeat 2\n repeat 3\n  touch 10 10\n  hold 20ms\n  lift\n end\n wait 1s\nend"),
+           0);
+    r = runReports(n, 10000 * MS);
+    ASSERT_EQ(r.size(), 2u * 3u * 3u);
+    EXPECT_EQ(r[3].at, 20 * MS);        // second touch starts as the first lifts
+    EXPECT_EQ(r[9].at, 1060 * MS);      // second pass after the wait
+    EXPECT_FALSE(r[17].touched);
+}
+
+TEST(Controller, ScriptScreenAndRawBypassThePanel)
+{
+    Controller::Config cfg;
+    cfg.panel.orientation = 2;
+    Controller c(cfg);
+    c.play(parsed("screen 100 100\ntouch 25 25\nraw 7 9\nlift"), 0);
+    const auto r = runReports(c, 0);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].raw, (RawPoint{2047 - 512, 2047 - 1535}));
+    EXPECT_EQ(r[1].raw, (RawPoint{7, 9}));
+    EXPECT_EQ(r[2].raw, (RawPoint{7, 9}));
+}
+
+TEST(Faults, NoiseDropAndCut)
+{
+    {
+        Controller c(Controller::Config{});
+        c.faults().noisePattern = {0x55, 0xAA};
+        send(c, frame('J'));
+        c.faults().injectNoise(3);
+        EXPECT_EQ(drain(c), (Bytes{SOH, 'P', CR, 0x55, 0xAA, 0x55}));
+    }
+    {
+        Controller c(Controller::Config{});
+        c.faults().noisePattern = {0xC3};
+        c.faults().noiseEvery = 2;
+        c.faults().noiseLength = 2;
+        c.play(parsed("raw 0 0\nraw 0 0\nraw 0 0"), 0);
+        c.advance(0);
+        const Bytes out = drain(c);
+        ASSERT_EQ(out.size(), 17u);
+        EXPECT_EQ(out[10], 0xC3);
+        EXPECT_EQ(out[11], 0xC3);
+        EXPECT_EQ(out[12], 0x90);
+    }
+    {
+        Controller c(Controller::Config{}); // random noise: any byte value, the same each run
+        c.faults().injectNoise(64);
+        Controller d(Controller::Config{});
+        d.faults().injectNoise(64);
+        const Bytes a = drain(c);
+        EXPECT_EQ(a, drain(d));
+        EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](uint8_t b) { return b & 0x80; }));
+        EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](uint8_t b) { return !(b & 0x80); }));
+    }
+    {
+        Controller c(Controller::Config{});
+        c.faults().dropEvery = 3;
+        send(c, frame('H')); // SOH E 1 . 1 . 0 CR: the 3rd and 6th bytes are lost
+        EXPECT_EQ(drain(c), bytes("\x01" "E.10\r"));
+    }
+    {
+        Controller c(Controller::Config{});
+        c.faults().cutReports = 2;
+        c.faults().cutAfter = 2;
+        c.play(parsed("raw 2047 2047\nraw 2047 2047\nraw 2047 2047"), 0);
+        c.advance(0);
+        EXPECT_EQ(drain(c), (Bytes{0x90, 0x7F, 0x90, 0x7F, 0x90, 0x7F, 0x78, 0x7F, 0x78}));
+        EXPECT_EQ(c.reportsSent(), 3u);
+    }
+}
+
+TEST(Faults, SilentAndWrongRate)
+{
+    Controller c(Controller::Config{});
+    c.faults().silent = true;
+    send(c, frame('J') + frame('H'));
+    EXPECT_FALSE(c.hasOutput());
+    EXPECT_EQ(c.frames().size(), 2u); // still taken
+
+    Controller w(Controller::Config{});
+    w.faults().wrongBaud = 19200;
+    EXPECT_EQ(w.baud(), 19200u);
+    send(w, frame('J'), 9600);
+    EXPECT_FALSE(w.hasOutput());
+    send(w, frame('J'), 19200);
+    EXPECT_EQ(drain(w), bytes("\x01P\r"));
+    w.faults().wrongBaud = 0;
+    w.setBaud(2400);
+    send(w, frame('J'), 2400);
+    EXPECT_EQ(drain(w), bytes("\x01P\r"));
+}
