@@ -30,7 +30,8 @@ const char* const BRIDGE_USAGE =
     "  --script-start connect   ... or from the connection\n"
     "  --frames FILE         append one line per received frame: letter, space, payload\n"
     "  --quit-after SECONDS  exit after this long in any case\n"
-    "  --handshake           DOSBox nullmodem without transparent:1 (FFh escapes)\n"
+    "  --transparent | --handshake   DOSBox nullmodem with transparent:1 (raw bytes)\n"
+    "                        or without (FFh escapes); default: told by the first byte\n"
     "  --orientation N --offset X,Y --scale X,Y --bow B   panel model\n"
     "  --silent --wrong-baud N --noise-every N --drop-every N   faults\n";
 
@@ -128,7 +129,9 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
             help = true;
             return true;
         } else if (opt == "--handshake") {
-            o.handshake = true;
+            o.line = BridgeOptions::Line::Handshake;
+        } else if (opt == "--transparent") {
+            o.line = BridgeOptions::Line::Transparent;
         } else if (opt == "--silent") {
             o.silent = true;
         } else if (!value(v)) {
@@ -256,13 +259,21 @@ int runBridge(const BridgeOptions& o)
         o.quitAfterSeconds > 0 ? static_cast<uint64_t>(o.quitAfterSeconds * 1e9) : UINT64_MAX;
     int client = -1;
     bool played = false;
-    bool escape = false; // handshake mode: an FFh was read, its partner is next
+    bool handshake = false; // this connection escapes FFh
+    bool firstByte = true;
+    bool escape = false;    // an FFh was read, its partner is next
     size_t framesWritten = 0;
 
     auto closeClient = [&] {
         ::close(client);
         client = -1;
         escape = false;
+    };
+    // Raises CTS and DSR on the DOSBox side, as a live device would.
+    auto startHandshake = [&] {
+        handshake = true;
+        if (!sendAll(client, {0xFF, 0x03}))
+            closeClient();
     };
     auto startScript = [&](uint64_t now) {
         if (haveScript && !played) {
@@ -280,7 +291,7 @@ int runBridge(const BridgeOptions& o)
         std::vector<uint8_t> out;
         while (controller.hasOutput()) {
             const uint8_t b = controller.takeOutput();
-            if (o.handshake && b == 0xFF)
+            if (handshake && b == 0xFF)
                 out.push_back(0xFF);
             out.push_back(b);
         }
@@ -312,10 +323,11 @@ int runBridge(const BridgeOptions& o)
             if (client < 0)
                 continue;
             ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-            // Raise CTS and DSR on the DOSBox side, as a live device would.
-            if (o.handshake && !sendAll(client, {0xFF, 0x03}))
-                closeClient();
-            if (o.scriptAtConnect)
+            handshake = false;
+            firstByte = true;
+            if (o.line == BridgeOptions::Line::Handshake)
+                startHandshake();
+            if (client >= 0 && o.scriptAtConnect)
                 startScript(now);
             continue;
         }
@@ -327,10 +339,14 @@ int runBridge(const BridgeOptions& o)
             closeClient();
             continue;
         }
-        startScript(now);
+        if (firstByte && o.line == BridgeOptions::Line::Auto && buf[0] == 0xFF)
+            startHandshake();
+        firstByte = false;
+        if (client < 0)
+            continue;
         for (ssize_t i = 0; i < n; ++i) {
-            uint8_t b = buf[i];
-            if (o.handshake) {
+            const uint8_t b = buf[i];
+            if (handshake) {
                 if (!escape && b == 0xFF) {
                     escape = true;
                     continue;
@@ -340,6 +356,7 @@ int runBridge(const BridgeOptions& o)
                 if (!data)
                     continue; // the PC's modem control lines
             }
+            startScript(now);
             controller.receive(b, controller.config().baud, now);
         }
     }

@@ -16,9 +16,12 @@ struct BridgeOptions {
     bool scriptAtConnect = false; // else at the first byte from the PC
     std::string framesFile;       // one line per received frame
     double quitAfterSeconds = 0;  // 0: no limit
-    // DOSBox's nullmodem without transparent:1 escapes FFh and sends its
-    // modem lines as FFh-prefixed bytes; with transparent:1 bytes are raw.
-    bool handshake = false;
+    // DOSBox's nullmodem without transparent:1 escapes FFh, sends its modem
+    // lines as FFh-prefixed bytes (FFh 00h right at connection) and sends no
+    // data until the other end raises CTS and DSR; with transparent:1 bytes
+    // are raw. Auto: handshake when a connection's first byte is FFh.
+    enum class Line { Auto, Transparent, Handshake };
+    Line line = Line::Auto;
     // Faults that make sense on a live line.
     bool silent = false;
     uint32_t wrongBaud = 0, noiseEvery = 0, dropEvery = 0;

@@ -132,3 +132,12 @@ TEST_F(Touchemu, PlaysScriptFromConnection)
     start({"--script", dir_ + "/touch.txt", "--script-start", "connect"});
     EXPECT_EQ(read(10), std::string("\x90\x7F\x78\x00\x00\x80\x7F\x78\x00\x00", 10));
 }
+
+TEST_F(Touchemu, AnswersDosboxHandshakeLine)
+{
+    // Without transparent:1 DOSBox opens with its modem lines (FFh 00h) and
+    // sends nothing until CTS and DSR are raised.
+    start({});
+    write(std::string("\xFF\x00\x01J\r", 5));
+    EXPECT_EQ(read(5), "\xFF\x03\x01P\r");
+}
