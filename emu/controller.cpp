@@ -332,6 +332,13 @@ void Controller::runStep(const Script::Step& s)
     }
 }
 
+uint64_t Controller::interval() const
+{
+    const uint64_t perRate = 1000000000ull / rate_;
+    const uint64_t perLine = baud() ? 50000000000ull / baud() : 0;
+    return std::max(perRate, perLine);
+}
+
 void Controller::sample(uint64_t at)
 {
     queueReport(true, rawAt(at));

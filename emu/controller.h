@@ -92,6 +92,8 @@ public:
     uint32_t baud() const { return faults_.wrongBaud ? faults_.wrongBaud : config_.baud; }
     void setBaud(uint32_t baud) { config_.baud = baud; }
 
+    // Reports produced so far (cut ones included). While touched, the script's
+    // rate is capped at what the line carries: one report per 50 bit times.
     uint64_t reportsSent() const { return reportsSent_; }
 
 private:
@@ -131,7 +133,7 @@ private:
     void screenAt(uint64_t at, double& x, double& y) const;
     RawPoint rawAt(uint64_t at) const;
     void setPosition(double x, double y);
-    uint64_t interval() const { return 1000000000ull / rate_; }
+    uint64_t interval() const;
 
     Config config_;
     Faults faults_;

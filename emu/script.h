@@ -2,7 +2,8 @@
 //
 // One command per line, '#' starts a comment:
 //   screen W H        extent of the coordinates that follow (default: the panel's)
-//   rate N            reports per second while touched (default 100)
+//   rate N            reports per second while touched (default 100; the
+//                     controller sends no faster than its line carries)
 //   touch X Y         finger down at X Y: a report at once, then one every 1/rate
 //   move X Y          finger jumps to X Y
 //   drag X Y D        finger slides in a straight line to X Y over D

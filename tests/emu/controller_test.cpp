@@ -215,6 +215,18 @@ TEST(Controller, ScriptReportsAtTheRateWhileTouched)
     EXPECT_EQ(c.nextEventNs(), UINT64_MAX);
 }
 
+TEST(Controller, ReportRateIsCappedByTheLine)
+{
+    Controller::Config cfg;
+    cfg.baud = 2400; // 240 bytes a second: 48 reports
+    Controller c(cfg);
+    c.play(parsed("rate 100\ntouch 1 1\nhold 100ms\nlift"), 0);
+    const auto r = runReports(c, 1000 * MS);
+    ASSERT_EQ(r.size(), 5u + 1u);
+    EXPECT_EQ(r[1].at, 20833333u);
+    EXPECT_EQ(r[4].at, 4 * 20833333u);
+}
+
 TEST(Controller, DragReportsAlongTheWayAndRepeatsNest)
 {
     Controller c(Controller::Config{});
