@@ -95,3 +95,4 @@ void queueDelete(ByteQueue* queue);
 int16_t queuePut(ByteQueue* queue, uint8_t byte);
 int16_t queueGet(ByteQueue* queue); // 0..255, or -1 when empty
 inline bool queueEmpty(const ByteQueue* queue) { return queue->last + queue->first == -2; }
+inline bool queueFull(const ByteQueue* queue) { return (queue->last + 1) % QUEUE_SIZE == queue->first; }

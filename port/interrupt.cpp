@@ -1,0 +1,26 @@
+// Interrupt entries of the Port layer. They nest (a receive callback may
+// enable interrupts while the other port's line is live), so they share one
+// stack that is not the resident driver's INT 33h stack.
+#include "pc/hw/kbc8042.h"
+#include "pc/interrupts.h"
+#include "port/entries.h"
+#include "port/ps2.h"
+
+PC_ENTRY_STACK(portStack, 768);
+
+void portCom1Interrupt(EntryFrame&) { comInterrupt(0); }
+void portCom2Interrupt(EntryFrame&) { comInterrupt(1); }
+void portAuxInterrupt(EntryFrame&) { ps2Service(AUX_VECTOR); }
+void portKeyboardInterrupt(EntryFrame&) { ps2Service(KEYBOARD_VECTOR); }
+
+PC_INTERRUPT_ENTRY(portCom1Entry, portCom1Interrupt, portStack);
+PC_INTERRUPT_ENTRY(portCom2Entry, portCom2Interrupt, portStack);
+PC_INTERRUPT_ENTRY(portAuxEntry, portAuxInterrupt, portStack);
+PC_INTERRUPT_ENTRY(portKeyboardEntry, portKeyboardInterrupt, portStack);
+
+FarCode comEntryAddress(uint16_t slot)
+{
+    return slot == 0 ? entryAddress(portCom1Entry) : entryAddress(portCom2Entry);
+}
+FarCode ps2AuxEntryAddress() { return entryAddress(portAuxEntry); }
+FarCode ps2KeyboardEntryAddress() { return entryAddress(portKeyboardEntry); }

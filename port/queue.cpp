@@ -1,0 +1,50 @@
+// The 180-byte ring queue between a port's interrupt routine and the main line.
+#include "port/arena.h"
+#include "port/port.h"
+
+uint16_t queueErrno;
+
+ByteQueue* queueNew()
+{
+    ByteQueue* q = static_cast<ByteQueue*>(arenaAlloc(sizeof(ByteQueue)));
+    if (q) {
+        q->last = -1;
+        q->first = -1;
+    }
+    return q;
+}
+
+void queueDelete(ByteQueue* queue) { arenaFree(queue); }
+
+int16_t queuePut(ByteQueue* queue, uint8_t byte)
+{
+    if (queueFull(queue)) {
+        queueErrno = QUEUE_ERR_FULL;
+        return -1;
+    }
+    if (queueEmpty(queue)) {
+        queue->data[0] = byte;
+        queue->first = 0;
+        queue->last = 0;
+    } else {
+        queue->last = int16_t((queue->last + 1) % QUEUE_SIZE);
+        queue->data[queue->last] = byte;
+    }
+    return 0;
+}
+
+int16_t queueGet(ByteQueue* queue)
+{
+    if (queueEmpty(queue)) {
+        queueErrno = QUEUE_ERR_EMPTY;
+        return -1;
+    }
+    uint8_t byte = queue->data[queue->first];
+    if (queue->first == queue->last) {
+        queue->first = -1;
+        queue->last = -1;
+    } else {
+        queue->first = int16_t((queue->first + 1) % QUEUE_SIZE);
+    }
+    return byte;
+}
