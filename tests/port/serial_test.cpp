@@ -1,0 +1,429 @@
+// The serial driver over the simulated PC: environment overrides, the state
+// open changes and close puts back, reception through the interrupt,
+// interrupt-driven transmission, shared lines, the slave controller's end of
+// interrupt, and one port's interrupt nesting in the other's callback.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/link.h"
+#include "pc/cpu.h"
+#include "pc/hw/pic8259.h"
+#include "pc/hw/uart8250.h"
+#include "port/arena.h"
+#include "tests/port/arena_layout.h"
+#include "port/ps2.h"
+#include "port/serial.h"
+#include "sim/controller_link.h"
+#include "sim/machine.h"
+#include "sim/pic8259.h"
+#include "sim/uart8250.h"
+
+namespace {
+
+using Pic = sim::Pic8259Pair;
+
+
+// The far end of a serial line that only listens.
+struct Listener : sim::SerialPeer {
+    std::vector<uint8_t> bytes;
+    void fromPc(uint8_t byte, uint32_t) override { bytes.push_back(byte); }
+};
+
+void registerDrivers(std::vector<std::string> env = {})
+{
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    ASSERT_EQ(comRegister(envp.data()), 0);
+    ASSERT_EQ(ps2Register(), 0);
+}
+
+TEST(SerialEnvironment, OverridesTakeAHexBaseAndADecimalLineInRange)
+{
+    struct Case {
+        const char* env;
+        ComSlotSettings com1, com2;
+    };
+    const ComSlotSettings D1{0x3F8, 4, 0x0C}, D2{0x2F8, 3, 0x0B};
+    const Case cases[] = {
+        {"COM2=2E8 5", D1, {0x2E8, 5, 0x0D}},
+        {"COM1=3F8 10", {0x3F8, 10, 0x72}, D2},
+        {"com1=2e8 15", {0x2E8, 15, 0x77}, D2},
+        {"Com2=3e8 0", D1, {0x3E8, 0, 0x08}},
+        {"COM1=3F8", D1, D2},
+        {"COM1=3F8 16", D1, D2},
+        {"COM1=3F8 -1", D1, D2},
+        {"COM1=xyz", D1, D2},
+        {"COM1=", D1, D2},
+        {"COM3=2E8 5", D1, D2},
+        {"XCOM1=2E8 5", D1, D2},
+        {"COM1 =2E8 5", D1, D2},
+    };
+    for (const Case& c : cases) {
+        sim::Machine m;
+        registerDrivers({"PATH=C:\\", c.env});
+        for (int slot = 0; slot < 2; ++slot) {
+            ComSlotSettings got = comSlotSettings(uint16_t(slot));
+            const ComSlotSettings& want = slot == 0 ? c.com1 : c.com2;
+            EXPECT_EQ(got.base, want.base) << c.env << " slot " << slot;
+            EXPECT_EQ(got.irq, want.irq) << c.env << " slot " << slot;
+            EXPECT_EQ(got.vector, want.vector) << c.env << " slot " << slot;
+        }
+    }
+}
+
+TEST(SerialEnvironment, NoEnvironmentKeepsTheDefaultsAndRegistersFirst)
+{
+    sim::Machine m;
+    EXPECT_EQ(comRegister(nullptr), 0);
+    EXPECT_EQ(ps2Register(), 0);
+    EXPECT_EQ(portDriverCount(), 2);
+    EXPECT_EQ(comSlotSettings(0).base, 0x3F8);
+    EXPECT_EQ(comSlotSettings(1).vector, 0x0B);
+}
+
+// What a PC's serial line looks like before a program opens it.
+struct LineState {
+    FarCode vector;
+    uint8_t masterMask, slaveMask, lcr, mcr, ier, dll, dlm;
+    bool operator==(const LineState& o) const
+    {
+        return vector == o.vector && masterMask == o.masterMask && slaveMask == o.slaveMask && lcr == o.lcr &&
+               mcr == o.mcr && ier == o.ier && dll == o.dll && dlm == o.dlm;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const LineState& s)
+{
+    char text[120];
+    snprintf(text, sizeof text, "vector %04X:%04X masks %02X/%02X LCR %02X MCR %02X IER %02X DL %02X%02X",
+             s.vector.segment, s.vector.offset, s.masterMask, s.slaveMask, s.lcr, s.mcr, s.ier, s.dlm, s.dll);
+    return os << text;
+}
+
+LineState lineState(sim::Machine& m, int uart, uint8_t vector)
+{
+    const sim::Uart8250::State& u = m.uart(uart).state();
+    return LineState{m.getVectorOf(vector), m.pic().imr(Pic::MASTER), m.pic().imr(Pic::SLAVE),
+                     u.lcr, u.mcr, u.ier, u.dll, u.dlm};
+}
+
+TEST(SerialOpenClose, CloseRestoresVectorMasksAndUartRegistersAsTheyWere)
+{
+    struct Case {
+        const char* what;
+        const char* port;
+        int uart;
+        uint16_t base;
+        uint8_t irq;
+        const char* env;
+        uint8_t masterBefore, slaveBefore;
+    };
+    const Case cases[] = {
+        {"COM1, line masked", "COM1", 0, 0x3F8, 4, "", 0xB8, 0xEF},
+        {"COM1, line unmasked", "com1", 0, 0x3F8, 4, "", 0xA8, 0xEF},
+        {"COM2 at 2E8h IRQ 5", "COM2", 1, 0x2E8, 5, "COM2=2E8 5", 0xB8, 0xEF},
+        {"COM1 on IRQ 10, slave line masked", "COM1", 0, 0x3F8, 10, "COM1=3F8 10", 0xB8, 0xEF},
+        {"COM1 on IRQ 10, cascade masked", "COM1", 0, 0x3F8, 10, "COM1=3F8 10", 0xBC, 0xEB},
+    };
+    for (const Case& c : cases) {
+        sim::Config config;
+        config.uartBase[c.uart] = c.base;
+        config.uartIrq[c.uart] = c.irq;
+        sim::Machine m(config);
+        registerDrivers({c.env});
+        uint8_t vector = irqVector(c.irq);
+        // Another program's state: its own handler, divisor, line format, modem lines.
+        int otherCalls = 0;
+        m.setVectorOf(vector, m.systemRoutine("other", [&](Regs&) { ++otherCalls; }));
+        m.out(PIC_MASTER_DATA, c.masterBefore);
+        m.out(PIC_SLAVE_DATA, c.slaveBefore);
+        m.out(c.base + UART_LCR, UART_LCR_DLAB);
+        m.out(c.base + UART_DLL, 0x80);
+        m.out(c.base + UART_DLM, 0x01);
+        m.out(c.base + UART_LCR, 0x1A);
+        m.out(c.base + UART_MCR, UART_MCR_DTR);
+        m.out(c.base + UART_IER, UART_IER_MSI);
+        LineState before = lineState(m, c.uart, vector);
+
+        PortHandle h = portOpen(c.port, 0);
+        ASSERT_GE(h, 0) << c.what;
+        LineState open = lineState(m, c.uart, vector);
+        EXPECT_NE(open.vector, before.vector) << c.what;
+        EXPECT_EQ(open.mcr, UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2) << c.what;
+        EXPECT_EQ(open.lcr, UART_LCR_WLEN8) << c.what;
+        EXPECT_EQ(open.ier, UART_IER_RDI) << c.what;
+        EXPECT_EQ(open.dll, 0x80) << c.what; // the rate is not open's business
+        if (c.irq < 8) {
+            EXPECT_EQ(open.masterMask, c.masterBefore & ~(1 << c.irq)) << c.what;
+            EXPECT_EQ(open.slaveMask, c.slaveBefore) << c.what;
+        } else {
+            EXPECT_EQ(open.masterMask, c.masterBefore & ~0x04) << c.what;
+            EXPECT_EQ(open.slaveMask, c.slaveBefore & ~(1 << (c.irq - 8))) << c.what;
+        }
+
+        EXPECT_EQ(portClose(h), 0) << c.what;
+        EXPECT_EQ(lineState(m, c.uart, vector), before) << c.what;
+        EXPECT_EQ(otherCalls, 0) << c.what;
+        EXPECT_EQ(arenaCheck(), 1);
+    }
+}
+
+TEST(SerialOpenClose, OnlyPortsOneAndTwoOpenAndEachOnlyOnce)
+{
+    sim::Machine m;
+    registerDrivers();
+    std::vector<ArenaBlock> fresh = arenaBlocks();
+    for (const char* name : {"COM3", "COM", "COM0", "COMX"}) {
+        EXPECT_EQ(portOpen(name, 0), -1) << name;
+        EXPECT_EQ(portErrno, PORT_ERR_OPEN) << name;
+    }
+    LineState before = lineState(m, 0, 0x0C);
+    PortHandle h = portOpen("COM1", 0);
+    ASSERT_EQ(h, 0);
+    // A second open would overwrite the saved state with the open one.
+    EXPECT_EQ(portOpen("COM1", 0), -1);
+    EXPECT_EQ(portErrno, PORT_ERR_OPEN);
+    EXPECT_EQ(portClose(h), 0);
+    EXPECT_EQ(lineState(m, 0, 0x0C), before);
+    EXPECT_EQ(arenaBlocks(), fresh);
+}
+
+TEST(SerialOpenClose, AThirdPortFindsTheArenaFullAndLeavesNothingBehind)
+{
+    sim::Machine m;
+    registerDrivers();
+    PortHandle com1 = portOpen("COM1", 0), com2 = portOpen("COM2", 0);
+    ASSERT_EQ(com1, 0);
+    ASSERT_EQ(com2, 1);
+    // 392 bytes are left: record and queues fit exactly, the PS/2 record does not.
+    std::vector<ArenaBlock> before = arenaBlocks();
+    FarCode aux = m.getVectorOf(AUX_VECTOR), keyboard = m.getVectorOf(KEYBOARD_VECTOR);
+    EXPECT_EQ(portOpen("PS2", 0), -1);
+    EXPECT_EQ(portErrno, PORT_ERR_OPEN);
+    EXPECT_EQ(arenaBlocks(), before);
+    EXPECT_EQ(m.getVectorOf(AUX_VECTOR), aux);
+    EXPECT_EQ(m.getVectorOf(KEYBOARD_VECTOR), keyboard);
+    EXPECT_EQ(arenaCheck(), 1);
+    portClose(com1);
+    portClose(com2);
+}
+
+TEST(SerialOpenClose, DivisorIoctlSetsTheRateAndLeavesTheLineFormat)
+{
+    sim::Machine m;
+    registerDrivers();
+    PortHandle h = portOpen("COM2", 0);
+    EXPECT_EQ(portIoctl(h, PORT_SET_DIVISOR, 0x0106, 99), 0);
+    const sim::Uart8250::State& u = m.uart(1).state();
+    EXPECT_EQ(u.dll, 0x06);
+    EXPECT_EQ(u.dlm, 0x01);
+    EXPECT_EQ(u.lcr, UART_LCR_WLEN8);
+    portErrno = 0;
+    EXPECT_EQ(portIoctl(h, 7, 0, 0), -1);
+    EXPECT_EQ(portErrno, 0);
+    portClose(h);
+}
+
+// What the receive callbacks saw, in the order they ran.
+struct CallbackLog {
+    std::vector<std::string> events;
+    std::vector<uint8_t> bytes[2];
+    bool inService = false; // the line was still in service (no EOI yet)
+    size_t eoisSeen = 0;
+};
+CallbackLog cbLog;
+sim::Machine* cbMachine;
+
+void onCom1(uint16_t handle)
+{
+    cbLog.events.push_back("1:" + std::to_string(handle));
+    cbLog.inService = (cbMachine->pic().isr(Pic::MASTER) & (1 << 4)) != 0;
+    cbLog.eoisSeen = cbMachine->pic().eoiLog().size();
+    uint8_t buffer[16];
+    int16_t n = portRead(PortHandle(handle), buffer, sizeof buffer);
+    cbLog.bytes[0].insert(cbLog.bytes[0].end(), buffer, buffer + n);
+}
+
+void onCom2(uint16_t handle)
+{
+    cbLog.events.push_back("2:" + std::to_string(handle));
+    uint8_t buffer[16];
+    int16_t n = portRead(PortHandle(handle), buffer, sizeof buffer);
+    cbLog.bytes[1].insert(cbLog.bytes[1].end(), buffer, buffer + n);
+}
+
+// COM1's callback lets interrupts in while COM2 receives: COM2 (IRQ 3)
+// outranks the COM1 line in service and nests.
+void onCom1Nesting(uint16_t handle)
+{
+    cbLog.events.push_back("1<");
+    cbMachine->uart(1).receive('b', 9600);
+    sti();
+    cbMachine->wait(1 * sim::MS);
+    onCom1(handle);
+    cbLog.events.push_back("1>");
+}
+
+class SerialTraffic : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cbLog = CallbackLog{};
+        cbMachine = &m;
+        registerDrivers();
+    }
+    PortHandle open(const char* name, NearFunction callback)
+    {
+        PortHandle h = portOpen(name, 0);
+        EXPECT_GE(h, 0);
+        if (callback) {
+            EXPECT_EQ(portIoctl(h, PORT_SET_CALLBACK, nearCodeOf(callback), uint16_t(h)), 0);
+        }
+        return h;
+    }
+    sim::Machine m;
+};
+
+TEST_F(SerialTraffic, ReceivedBytesAreQueuedBeforeTheCallbackWhichRunsBeforeTheEoi)
+{
+    PortHandle h = open("COM1", onCom1);
+    m.pic().clearEoiLog();
+    m.uart(0).receive(0x81, 9600);
+    m.wait(1 * sim::MS);
+    EXPECT_EQ(cbLog.events, (std::vector<std::string>{"1:0"}));
+    EXPECT_EQ(cbLog.bytes[0], (std::vector<uint8_t>{0x81}));
+    EXPECT_TRUE(cbLog.inService);
+    EXPECT_EQ(cbLog.eoisSeen, 0u);
+    EXPECT_EQ(m.pic().eoiLog(), (std::vector<Pic::EoiCommand>{{PIC_MASTER_COMMAND, PIC_EOI}}));
+    EXPECT_EQ(m.pic().isr(Pic::MASTER), 0);
+    portClose(h);
+}
+
+TEST_F(SerialTraffic, AByteWithALineErrorIsReadOnTheNextPass)
+{
+    PortHandle h = open("COM1", nullptr);
+    m.uart(0).receive('x', 4800); // framing error at 9600
+    m.wait(1 * sim::MS);
+    uint8_t buffer[4];
+    EXPECT_EQ(portRead(h, buffer, 4), 1);
+    EXPECT_FALSE(m.uart(0).state().lsr & UART_LSR_DR);
+    m.uart(0).receive('y', 9600);
+    m.wait(1 * sim::MS);
+    EXPECT_EQ(portRead(h, buffer, 4), 1);
+    EXPECT_EQ(buffer[0], 'y');
+    portClose(h);
+}
+
+TEST_F(SerialTraffic, AWriteOf200Queues180WhichGoOutInOrderThenTheTransmitterInterruptIsOff)
+{
+    Listener far;
+    m.uart(0).attach(&far);
+    PortHandle h = open("COM1", nullptr);
+    std::vector<uint8_t> data(200);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i + 1);
+    EXPECT_EQ(portWrite(h, data.data(), 200), 180);
+    EXPECT_TRUE(m.uart(0).state().ier & UART_IER_THRI);
+    m.wait(250 * sim::MS); // 180 frames at 9600 baud take 188 ms
+    EXPECT_EQ(far.bytes, std::vector<uint8_t>(data.begin(), data.begin() + 180));
+    EXPECT_FALSE(m.uart(0).state().ier & UART_IER_THRI);
+    EXPECT_TRUE(queueEmpty(portRecordOf(h)->txQueue.get()));
+    // Idle again: the next write starts the transmitter once more.
+    EXPECT_EQ(portWrite(h, "Z", 1), 1);
+    m.wait(5 * sim::MS);
+    EXPECT_EQ(far.bytes.back(), 'Z');
+    EXPECT_EQ(portWrite(h, "", 0), 0);
+    EXPECT_FALSE(m.uart(0).state().ier & UART_IER_THRI);
+    portClose(h);
+    m.uart(0).attach(nullptr);
+}
+
+TEST_F(SerialTraffic, AnInterruptOnASharedLineThatIsNotOursGoesToThePreviousHandlerUnacknowledged)
+{
+    int previousCalls = 0;
+    m.setVectorOf(0x0C, m.systemRoutine("shared", [&](Regs&) { ++previousCalls; }));
+    PortHandle h = open("COM1", onCom1);
+    m.uart(0).receive('a', 9600);
+    m.wait(1 * sim::MS);
+    EXPECT_EQ(previousCalls, 0);
+    EXPECT_EQ(cbLog.bytes[0], (std::vector<uint8_t>{'a'}));
+    m.pic().clearEoiLog();
+    // Another card on IRQ 4 raises the line; this UART has nothing pending.
+    m.pic().setIrq(4, false);
+    m.pic().setIrq(4, true);
+    m.wait(1 * sim::MS);
+    EXPECT_EQ(previousCalls, 1);
+    EXPECT_TRUE(m.pic().eoiLog().empty());
+    EXPECT_EQ(cbLog.events.size(), 1u);
+    m.out(PIC_MASTER_COMMAND, PIC_EOI); // what the other card's handler would do
+    m.pic().setIrq(4, false);
+    portClose(h);
+}
+
+TEST(SerialIrq10, TheEndOfInterruptGoesToTheMasterThenToTheSlave)
+{
+    sim::Config config;
+    config.uartIrq[0] = 10;
+    sim::Machine m(config);
+    cbLog = CallbackLog{};
+    cbMachine = &m;
+    registerDrivers({"COM1=3F8 10"});
+    FarCode bios = m.getVectorOf(0x72);
+    PortHandle h = portOpen("COM1", 0);
+    ASSERT_EQ(h, 0);
+    EXPECT_NE(m.getVectorOf(0x72), bios);
+    m.pic().clearEoiLog();
+    m.uart(0).receive('q', 9600);
+    m.wait(1 * sim::MS);
+    uint8_t b = 0;
+    EXPECT_EQ(portRead(h, &b, 1), 1);
+    EXPECT_EQ(b, 'q');
+    EXPECT_EQ(m.pic().eoiLog(),
+              (std::vector<Pic::EoiCommand>{{PIC_MASTER_COMMAND, PIC_EOI}, {PIC_SLAVE_COMMAND, PIC_EOI}}));
+    EXPECT_EQ(m.pic().isr(Pic::MASTER), 0);
+    EXPECT_EQ(m.pic().isr(Pic::SLAVE), 0);
+    portClose(h);
+    EXPECT_EQ(m.getVectorOf(0x72), bios);
+}
+
+TEST_F(SerialTraffic, TheOtherPortsInterruptNestsInACallbackThatEnablesInterrupts)
+{
+    PortHandle h1 = open("COM1", onCom1Nesting);
+    PortHandle h2 = open("COM2", onCom2);
+    m.uart(0).receive('a', 9600);
+    m.wait(2 * sim::MS);
+    EXPECT_EQ(cbLog.events, (std::vector<std::string>{"1<", "2:1", "1:0", "1>"}));
+    EXPECT_EQ(cbLog.bytes[0], (std::vector<uint8_t>{'a'}));
+    EXPECT_EQ(cbLog.bytes[1], (std::vector<uint8_t>{'b'}));
+    EXPECT_EQ(m.pic().isr(Pic::MASTER), 0);
+    EXPECT_TRUE(interruptsEnabled());
+    // Both lines still work afterwards.
+    m.uart(1).receive('c', 9600);
+    m.wait(1 * sim::MS);
+    EXPECT_EQ(cbLog.bytes[1].back(), 'c');
+    portClose(h2);
+    portClose(h1);
+}
+
+TEST_F(SerialTraffic, TheControllerAnswersJThroughTheQueue)
+{
+    sim::ControllerLink link(m, 0);
+    PortHandle h = open("COM1", nullptr);
+    EXPECT_EQ(portIoctl(h, PORT_SET_DIVISOR, 12, 0), 0);
+    EXPECT_EQ(sendCommand(h, 'J'), 3);
+    m.wait(50 * sim::MS);
+    uint8_t reply[8];
+    ASSERT_EQ(portRead(h, reply, sizeof reply), 3);
+    EXPECT_EQ(reply[0], SOH);
+    EXPECT_EQ(reply[1], 'P');
+    EXPECT_EQ(reply[2], CR);
+    ASSERT_FALSE(link.controller().frames().empty());
+    EXPECT_EQ(link.controller().frames().back().letter, 'J');
+    portClose(h);
+}
+
+} // namespace
