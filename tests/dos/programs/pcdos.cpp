@@ -1,0 +1,279 @@
+// PCDOS.EXE: checks the DOS backend of the platform layer on a real DOS:
+// start-up arguments and environment, far memory, vectors, entry stubs
+// (software, nested, far and timer interrupts), files, exec, BIOS waits.
+// Prints "ok <check>" or "FAIL <check>: ..." per check; the exit code is
+// the number of failures. "PCDOS.EXE child N" exits with N at once.
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+#include "rt/convert.h"
+#include "rt/format.h"
+#include "rt/text.h"
+
+PC_ENTRY_STACK(testStack, 512);
+PC_ENTRY_STACK(timerStack, 256);
+
+extern "C" char pcstack_testStack[], pcstack_testStack_top[];
+
+namespace {
+
+enum : uint8_t { TEST_VECTOR = 0x66, TIMER_VECTOR = 0x1C };
+enum : uint16_t { NEST = 0x4E45 };
+
+int failures;
+
+void report(const char* check, bool passed, const char* detail = "")
+{
+    if (passed) {
+        printOut("ok %s\n", check);
+    } else {
+        printOut("FAIL %s: %s\n", check, detail);
+        ++failures;
+    }
+}
+
+// A constructor that the start-up code must have run.
+struct Constructed {
+    uint16_t value;
+    Constructed() : value(0x5A5A) {}
+};
+Constructed constructed;
+
+// What the entry handlers saw.
+volatile uint16_t interruptCalls, outerFrame, innerFrame, nestedAx;
+volatile bool interruptsOffInside;
+volatile uint16_t seenDs, seenEs, seenAx, seenBx, seenCx, seenDx, seenSi, seenDi;
+volatile uint16_t timerCalls;
+FarCode oldTimer;
+
+uint16_t codeSegment()
+{
+    uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+} // namespace
+
+void onTestInterrupt(EntryFrame& frame)
+{
+    ++interruptCalls;
+    interruptsOffInside = !interruptsEnabled();
+    if (frame.ax() == NEST) {
+        outerFrame = nearOffsetOf(&frame);
+        Regs r = {};
+        r.ax = 0x4242;
+        int86(TEST_VECTOR, r);
+        nestedAx = r.ax;
+        return;
+    }
+    if (frame.ax() == 0x4242)
+        innerFrame = nearOffsetOf(&frame);
+    // Outputs that show which input went where.
+    uint16_t ax = frame.ax(), bx = frame.bx(), cx = frame.cx(), dx = frame.dx();
+    uint16_t si = frame.si(), di = frame.di();
+    frame.setAx(uint16_t(~ax));
+    frame.setBx(uint16_t(cx + dx));
+    frame.setCx(frame.es);
+    frame.setDx(frame.ds);
+    frame.setSi(di);
+    frame.setDi(uint16_t(si ^ bx));
+}
+PC_INTERRUPT_ENTRY(testInterrupt, onTestInterrupt, testStack);
+
+void onTestFar(EntryFrame& frame)
+{
+    interruptsOffInside = !interruptsEnabled();
+    seenAx = frame.ax();
+    seenBx = frame.bx();
+    seenCx = frame.cx();
+    seenDx = frame.dx();
+    seenSi = frame.si();
+    seenDi = frame.di();
+    seenDs = frame.ds;
+    seenEs = frame.es;
+    frame.setAx(0); // a far entry returns the frame's registers too
+}
+PC_FAR_ENTRY(testFar, onTestFar, testStack);
+
+void onTimer(EntryFrame&)
+{
+    ++timerCalls;
+    callAsInterrupt(oldTimer);
+}
+PC_INTERRUPT_ENTRY(timerInterrupt, onTimer, timerStack);
+
+namespace {
+
+void checkStartUp(int argc, char** argv, char** envp)
+{
+    char detail[80];
+    formatTo(detail, sizeof detail, "argc %d", argc);
+    report("args", argc == 3 && compareText(argv[1], "alpha") == 0 && compareText(argv[2], "beta") == 0
+                       && argv[3] == nullptr,
+           detail);
+    const char* name = argv[0];
+    uint16_t n = textLength(name);
+    report("argv0", n >= 9 && compareTextIgnoreCase(name + n - 9, "PCDOS.EXE") == 0, name);
+    bool found = false;
+    for (char** e = envp; *e; ++e)
+        found = found || compareText(*e, "SUITE=dos tier") == 0;
+    report("environment", found, envp[0] ? envp[0] : "empty");
+    report("arguments past static data",
+           nearOffsetOf(argv) >= staticDataEnd() && nearOffsetOf(envp[0]) >= staticDataEnd());
+    report("constructors", constructed.value == 0x5A5A);
+}
+
+void checkFarMemory()
+{
+    static uint8_t buffer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    FarPtr p = farAddressOf(buffer);
+    bool ok = farRead8(p) == 1 && farRead16(farAdd(p, 1)) == 0x0302 && farRead32(farAdd(p, 4)) == 0x08070605;
+    farWrite32(p, 0x44332211);
+    farWrite16(farAdd(p, 4), 0x6655);
+    farWrite8(farAdd(p, 6), 0x77);
+    ok = ok && buffer[0] == 0x11 && buffer[3] == 0x44 && buffer[5] == 0x66 && buffer[6] == 0x77 && buffer[7] == 8;
+    uint8_t copy[4] = {};
+    farCopyIn(copy, farAdd(p, 1), 3);
+    ok = ok && copy[0] == 0x22 && copy[2] == 0x44 && copy[3] == 0;
+    farFill(farAdd(p, 2), 0xEE, 2);
+    farCopyOut(p, "\x99", 1);
+    ok = ok && buffer[0] == 0x99 && buffer[1] == 0x22 && buffer[2] == 0xEE && buffer[3] == 0xEE && buffer[4] == 0x55;
+    report("far memory", ok);
+    report("nearPointerAt", nearPointerAt(nearOffsetOf(buffer)) == buffer && farAddressOf(buffer).segment == codeSegment());
+    // The vector table and the BIOS data area are where a PC has them.
+    FarCode int21 = getVector(0x21);
+    report("vector table", farRead16(vectorTableEntry(0x21)) == int21.offset
+                               && farRead16(farAdd(vectorTableEntry(0x21), 2)) == int21.segment);
+    report("video mode", biosVideoMode() == 3 && farRead8(biosDataArea(0x49)) == 3);
+}
+
+void checkEntries()
+{
+    FarCode old = getVector(TEST_VECTOR);
+    setVector(TEST_VECTOR, entryAddress(testInterrupt));
+    report("setVector", getVector(TEST_VECTOR) == entryAddress(testInterrupt));
+
+    Regs r = {};
+    r.ax = 0x1234;
+    r.bx = 0x0F0F;
+    r.cx = 0x1000;
+    r.dx = 0x0234;
+    r.si = 0x5555;
+    r.di = 0x6666;
+    r.ds = 0x0040; // the stub must not run the handler with the caller's DS
+    r.es = 0xB800;
+    int86(TEST_VECTOR, r);
+    char detail[80];
+    formatTo(detail, sizeof detail, "%04X %04X %04X %04X %04X %04X %04X", r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.ds);
+    report("interrupt entry registers",
+           interruptCalls == 1 && r.ax == 0xEDCB && r.bx == 0x1234 && r.cx == 0xB800 && r.dx == 0x0040
+               && r.si == 0x6666 && r.di == (0x5555 ^ 0x0F0F) && r.ds == 0x0040 && r.es == 0xB800,
+           detail);
+    report("interrupts off in the handler", interruptsOffInside && interruptsEnabled());
+
+    r = Regs{};
+    r.ax = NEST;
+    int86(TEST_VECTOR, r);
+    uint16_t top = nearOffsetOf(pcstack_testStack_top), bottom = nearOffsetOf(pcstack_testStack);
+    formatTo(detail, sizeof detail, "stack %04X..%04X, outer %04X, inner %04X", bottom, top, outerFrame, innerFrame);
+    report("nested entry stays below",
+           outerFrame == top - 48 && innerFrame < outerFrame && innerFrame > bottom && nestedAx == 0xBDBD, detail);
+
+    interruptCalls = 0;
+    callAsInterrupt(entryAddress(testInterrupt));
+    report("callAsInterrupt", interruptCalls == 1);
+    setVector(TEST_VECTOR, old);
+
+    r = Regs{1, 2, 3, 4, 5, 6, 7, 0x0040, 0xB800, 0};
+    interruptsOffInside = false;
+    farCall(entryAddress(testFar), r);
+    formatTo(detail, sizeof detail, "%04X %04X %04X %04X %04X %04X %04X %04X", seenAx, seenBx, seenCx, seenDx,
+             seenSi, seenDi, seenDs, seenEs);
+    report("far entry registers",
+           seenAx == 1 && seenBx == 2 && seenCx == 3 && seenDx == 4 && seenSi == 5 && seenDi == 6 && seenDs == 0x40
+               && seenEs == 0xB800 && interruptsOffInside && interruptsEnabled(),
+           detail);
+
+    // A hardware interrupt (the clock, through the BIOS's user tick hook)
+    // enters while the main line runs, and chains to the previous handler.
+    oldTimer = getVector(TIMER_VECTOR);
+    setVector(TIMER_VECTOR, entryAddress(timerInterrupt));
+    uint32_t start = biosTicks();
+    while (biosTicks() - start < 4) {
+    }
+    setVector(TIMER_VECTOR, oldTimer);
+    formatTo(detail, sizeof detail, "%u calls", unsigned(timerCalls));
+    report("timer interrupt entry", timerCalls >= 3 && timerCalls <= 5, detail);
+}
+
+void checkFiles()
+{
+    int16_t h = dosCreate("PCDOS.DAT");
+    bool ok = h >= 0 && dosWrite(h, "0123456789", 10) == 10 && dosClose(h) == 0;
+    char back[16] = {};
+    h = dosOpen("PCDOS.DAT", DOS_READ);
+    ok = ok && h >= 0 && dosRead(h, back, sizeof back) == 10 && dosRead(h, back, 1) == 0 && dosClose(h) == 0;
+    report("file write and read back", ok && compareText(back, "0123456789") == 0, back);
+    report("open missing file", dosOpen("NOFILE.DAT", DOS_READ) == -1 && dosLastError() == 2);
+    report("close bad handle", dosClose(99) == -1 && dosLastError() == 6);
+    int16_t attributes = dosFileAttributes("PCDOS.DAT");
+    report("file attributes", attributes >= 0 && !(attributes & DOS_ATTR_DIRECTORY) && dosFileAttributes("NOFILE.DAT") == -1);
+    report("make directory", dosMakeDirectory("PCDOSDIR") == 0 && (dosFileAttributes("PCDOSDIR") & DOS_ATTR_DIRECTORY)
+                                 && dosMakeDirectory("PCDOSDIR") == -1);
+    char dir[64];
+    dir[0] = 'x';
+    report("current drive and directory", dosCurrentDrive() == 2 && dosCurrentDirectory(0, dir) == 0 && dir[0] == 0);
+}
+
+void checkExec()
+{
+    uint8_t code = 0;
+    uint16_t error = dosExec("C:\\PCDOS.EXE", "child 7", &code);
+    char detail[40];
+    formatTo(detail, sizeof detail, "error %u, code %u", error, code);
+    report("exec child exit code", error == 0 && code == 7, detail);
+    error = dosExec("C:\\NOPE.EXE", "", &code);
+    report("exec missing program", error == 2);
+    char tooLong[140];
+    for (uint16_t i = 0; i < sizeof tooLong - 1; ++i)
+        tooLong[i] = 'x';
+    tooLong[sizeof tooLong - 1] = 0;
+    report("exec tail too long", dosExec("C:\\PCDOS.EXE", tooLong, &code) != 0);
+}
+
+void checkBios()
+{
+    uint32_t start = biosTicks();
+    biosWaitMs(275); // 5 ticks
+    uint32_t waited = biosTicks() - start;
+    char detail[40];
+    formatTo(detail, sizeof detail, "%lu ticks", (unsigned long)waited);
+    report("biosWaitMs", waited >= 4 && waited <= 7, detail);
+    volatile double a = 1.5, b = 2.25;
+    FpuSaveArea area;
+    fpuSave(area);
+    fpuRestore(area);
+    report("fpu", a * b == 3.375 && (area.bytes[0] & 0x3F) == 0x3F);
+}
+
+int pcdosMain(int argc, char** argv, char** envp)
+{
+    if (argc == 3 && compareText(argv[1], "child") == 0)
+        return int(textToLong(argv[2]));
+    checkStartUp(argc, argv, envp);
+    checkFarMemory();
+    checkEntries();
+    checkFiles();
+    checkExec();
+    checkBios();
+    printOut("%d failures\n", failures);
+    return failures;
+}
+
+} // namespace
+
+PROGRAM_ENTRY(pcdosMain)
