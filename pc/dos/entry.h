@@ -3,10 +3,10 @@
 // (pc/interrupts.h) on a private stack; pc/dos/interrupts.cpp pins that
 // layout, so the two change together.
 //
-// Use the macros at namespace scope (not in an anonymous namespace), with a
-// numeric literal for the stack size, and not in a file that is linked as
-// transient code: a stub must stay in memory as long as its vector points
-// at it.
+// Use the macros at namespace scope, with a numeric literal for the stack
+// size, the stack in the same file as its entries, and not in a file that is
+// linked as transient code: a stub must stay in memory as long as its vector
+// points at it. The stub's symbols are local to the file.
 //
 // The stub, with interrupts disabled from its first instruction:
 //   - far entries first push the flags (the caller's stack carries the
@@ -39,7 +39,12 @@
     static void pcdos_call_##entryName(EntryFrame* frame) asm("pcentry_" #entryName "_call") \
         __attribute__((used));                                                            \
     static void pcdos_call_##entryName(EntryFrame* frame) { handler(*frame); }           \
-    void entryName() asm("pcentry_" #entryName);                                          \
+    __attribute__((unused)) static FarCode pcdos_address_##entryName()                    \
+    {                                                                                     \
+        uint16_t offset;                                                                  \
+        asm("movw $pcentry_" #entryName ", %w0" : "=r"(offset));                           \
+        return pcdos::codeAddress(offset);                                                \
+    }                                                                                     \
     asm(".pushsection .bss.pcentry_" #entryName "_scratch,\"aw\",@nobits\n"              \
         ".balign 4\n"                                                                     \
         "pcentry_" #entryName "_eax: .skip 4\n"                                           \
@@ -48,7 +53,6 @@
         ".popsection\n"                                                                   \
         ".pushsection .text.pcentry_" #entryName ",\"ax\",@progbits\n"                   \
         ".code16\n"                                                                       \
-        ".globl pcentry_" #entryName "\n"                                                 \
         "pcentry_" #entryName ":\n"                                                       \
         prologue                                                                          \
         "cli\n"                                                                           \

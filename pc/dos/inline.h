@@ -29,13 +29,13 @@ inline bool interruptsEnabled()
 }
 
 namespace pcdos {
-// The code segment is the program segment (tiny model).
-FarCode codeAddress(void (*stub)());
+// The far address of code at this offset in the program segment.
+FarCode codeAddress(uint16_t offset);
 } // namespace pcdos
 
 #include "pc/dos/entry.h"
 
-#define entryAddress(entryName) pcdos::codeAddress(entryName)
+#define entryAddress(entryName) pcdos_address_##entryName()
 
 // The start-up code calls programMain(argc, argv, envp).
 #define PROGRAM_ENTRY(mainFunction) \

@@ -32,9 +32,9 @@ inline uint16_t codeSegment()
 
 } // namespace
 
-FarCode pcdos::codeAddress(void (*stub)())
+FarCode pcdos::codeAddress(uint16_t offset)
 {
-    return FarCode{uint16_t(reinterpret_cast<uintptr_t>(stub)), codeSegment()};
+    return FarCode{offset, codeSegment()};
 }
 
 FarCode getVector(uint8_t vector)

@@ -56,8 +56,6 @@ uint16_t codeSegment()
     return cs;
 }
 
-} // namespace
-
 void onTestInterrupt(EntryFrame& frame)
 {
     ++interruptCalls;
@@ -105,8 +103,6 @@ void onTimer(EntryFrame&)
     callAsInterrupt(oldTimer);
 }
 PC_INTERRUPT_ENTRY(timerInterrupt, onTimer, timerStack);
-
-namespace {
 
 void checkStartUp(int argc, char** argv, char** envp)
 {
