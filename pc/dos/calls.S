@@ -138,6 +138,7 @@ pcdos_exec:
     SAVE_ALL
     movl ARG0(%esp), %edx
     movl ARG1(%esp), %ebx
+    pushfw
     movw %ss, %cs:exec_ss
     movl %esp, %cs:exec_esp
     movw $0x4B00, %ax
@@ -145,12 +146,12 @@ pcdos_exec:
     cli
     movw %cs:exec_ss, %ss
     movl %cs:exec_esp, %esp
-    sti
-    cld
     movzwl %ax, %eax
     jnc 2f
     orl $0x10000, %eax
-2:  movl %eax, 36(%esp)   // the saved EAX slot, under the four segments: popal returns it
+2:  popfw                  // the interrupt flag as the caller had it
+    cld
+    movl %eax, 36(%esp)    // the saved EAX slot, under the four segments: popal returns it
     RESTORE_ALL
     retl
 
