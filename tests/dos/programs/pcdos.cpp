@@ -1,6 +1,6 @@
 // PCDOS.EXE: checks the DOS backend of the platform layer on a real DOS:
 // start-up arguments and environment, far memory, vectors, entry stubs
-// (software, nested, far and timer interrupts), files, exec, BIOS waits.
+// (software, nested, far and timer interrupts), files, exec, BIOS services.
 // Prints "ok <check>" or "FAIL <check>: ..." per check; the exit code is
 // the number of failures. "PCDOS.EXE child N" exits with N at once.
 #include "pc/bios.h"
@@ -254,6 +254,21 @@ void checkBios()
     fpuSave(area);
     fpuRestore(area);
     report("fpu", a * b == 3.375 && (area.bytes[0] & 0x3F) == 0x3F);
+
+    // Keys put into the BIOS buffer come back through INT 16h and DOS.
+    Regs r = {};
+    r.ax = 0x0500;
+    r.cx = 0x1E61; // 'a'
+    int86(0x16, r);
+    r = Regs{};
+    r.ax = 0x0500;
+    r.cx = 0x3062; // 'b'
+    int86(0x16, r);
+    bool keys = biosKeyAvailable() && biosReadKey() == 0x1E61 && biosKeyAvailable() && dosReadKeyNoEcho() == 'b'
+                && !biosKeyAvailable();
+    report("keyboard", keys);
+    biosSetCursorShape(6, 7);
+    report("cursor shape", farRead16(biosDataArea(0x60)) == 0x0607);
 }
 
 int pcdosMain(int argc, char** argv, char** envp)
