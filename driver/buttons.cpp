@@ -1,0 +1,148 @@
+// The button stage of touch processing. Runs in the port interrupt with
+// interrupts enabled; the client's handler and arm callback are far-called
+// from here and may call INT 33h.
+#include "driver/buttons.h"
+
+#include "driver/services.h"
+#include "driver/state.h"
+#include "pc/cpu.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+
+namespace {
+
+// Taken at the moment of use: a client may rewrite the mode block between reports.
+uint16_t touchIndex() { return modeBlock.touchButton ? BUTTON_RIGHT : BUTTON_LEFT; }
+
+bool inHotArea(int16_t sx, int16_t sy)
+{
+    return sx >= HOT_LEFT && sx <= HOT_RIGHT && sy >= HOT_TOP && sy <= HOT_BOTTOM;
+}
+
+void writeLetter(uint8_t letter)
+{
+    if (indicatorLink.enabled)
+        farWrite8(indicatorLink.letterByte, letter);
+}
+
+// Cleared before the call, so a callback that arms again keeps its new one.
+void endArmedTouch()
+{
+    modeBlock.rightArmState = 0;
+    writeLetter(LETTER_LEFT);
+    FarCode callback = modeBlock.armCallback;
+    if (farCodeIsNull(callback))
+        return;
+    modeBlock.armCallback = FarCode{0, 0};
+    Regs regs{};
+    sti();
+    farCall(callback, regs);
+}
+
+void lift(int16_t sx, int16_t sy)
+{
+    if (modeBlock.rightArmState == 2)
+        endArmedTouch();
+    uint16_t b = touchIndex();
+    if (modeBlock.mode == MODE_SELECT && !selected) {
+        // The dwell never fired, so this touch pressed nothing: no release
+        // event without a press. A button still down (the mode was switched
+        // during the touch) is released all the same.
+        if (mouseState.button[b].pressed)
+            releaseButton(b, sx, sy);
+    } else if (modeBlock.mode != MODE_CLICK) {
+        releaseButton(b, sx, sy);
+    }
+    modeBlock.touchButton = 0;
+    modeBlock.touchDown = 0;
+    dwellCount = 0;
+    selected = 0;
+}
+
+} // namespace
+
+void notifyEvent(uint16_t event)
+{
+    if (!(event & mouseState.eventMask))
+        return;
+    FarCode handler = mouseState.eventHandler;
+    if (farCodeIsNull(handler))
+        return;
+    Regs regs{};
+    regs.ax = event;
+    regs.bx = buttonStatus();
+    regs.cx = uint16_t(mouseState.curX);
+    regs.dx = uint16_t(mouseState.curY);
+    sti();
+    farCall(handler, regs);
+}
+
+void pressButton(uint16_t b, int16_t sx, int16_t sy)
+{
+    if (mouseState.button[b].pressed)
+        return;
+    mouseState.button[b].pressed = 1;
+    mouseState.button[b].pressCount++;
+    mouseState.button[b].pressX = sx;
+    mouseState.button[b].pressY = sy;
+    notifyEvent(b ? EVENT_RIGHT_PRESSED : EVENT_LEFT_PRESSED);
+    if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(sx, sy)) {
+        modeBlock.rightArmState = 1;
+        modeBlock.nextTouchButton = 2;
+        writeLetter(LETTER_RIGHT);
+    }
+}
+
+void releaseButton(uint16_t b, int16_t sx, int16_t sy)
+{
+    mouseState.button[b].pressed = 0;
+    mouseState.button[b].releaseCount++;
+    mouseState.button[b].releaseX = sx;
+    mouseState.button[b].releaseY = sy;
+    notifyEvent(b ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
+}
+
+void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
+{
+    if (pendingClickRelease) {
+        releaseButton(touchIndex(), sx, sy);
+        pendingClickRelease = 0;
+    }
+
+    if (touching) {
+        if (!modeBlock.touchDown) {
+            if (modeBlock.rightArmState == 1)
+                modeBlock.rightArmState = 2;
+            modeBlock.touchButton = modeBlock.nextTouchButton;
+            modeBlock.nextTouchButton = 0;
+            if (modeBlock.mode == MODE_NORMAL)
+                pressButton(touchIndex(), sx, sy);
+        }
+        modeBlock.touchDown = 1;
+    } else {
+        lift(sx, sy);
+    }
+
+    // Also on a lift report, so the count it leaves (0 or 1) carries into
+    // the next touch.
+    if (modeBlock.mode != MODE_NORMAL && !selected) {
+        int32_t dx = int32_t(sx) - mouseState.prevX;
+        int32_t dy = int32_t(sy) - mouseState.prevY;
+        int32_t wx = modeBlock.inPlaceX, wy = modeBlock.inPlaceY;
+        if (-wx < dx && dx < wx && -wy < dy && dy < wy)
+            dwellCount++;
+        else
+            dwellCount = 0;
+    }
+
+    if (modeBlock.mode == MODE_CLICK && dwellCount == modeBlock.clickDelay) {
+        selected = 1;
+        dwellCount = 0;
+        pressButton(touchIndex(), sx, sy);
+        pendingClickRelease = 1;
+    } else if (modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay) {
+        selected = 1;
+        dwellCount = 0;
+        pressButton(touchIndex(), sx, sy);
+    }
+}

@@ -1,0 +1,38 @@
+// The button stage: turns touches and lifts into presses and releases of a
+// two-button mouse by mode and dwell, and tells the client's event handler.
+#pragma once
+#include <stdint.h>
+
+// Event bits of the client's event mask.
+enum : uint16_t {
+    EVENT_MOVED = 1,
+    EVENT_LEFT_PRESSED = 2,
+    EVENT_LEFT_RELEASED = 4,
+    EVENT_RIGHT_PRESSED = 8,
+    EVENT_RIGHT_RELEASED = 16,
+};
+
+// The right-button hot area, inclusive: text columns 75..79, rows 21..23 of
+// the default 640 x 200 screen.
+enum : int16_t {
+    HOT_LEFT = 600,
+    HOT_RIGHT = 632,
+    HOT_TOP = 168,
+    HOT_BOTTOM = 184,
+};
+
+enum : uint8_t {
+    LETTER_RIGHT = 'R',
+    LETTER_LEFT = 'L',
+};
+
+// Runs once per report, before the cursor moves (processReport).
+void buttonStage(int16_t sx, int16_t sy, uint16_t touching);
+
+// Calls the client's handler (AX = event, BX = button status, CX/DX = cursor,
+// SI = DI = 0) with interrupts enabled, if its mask has a bit of event.
+void notifyEvent(uint16_t event);
+
+// b: 0 left, 1 right. A press of a pressed button is ignored entirely.
+void pressButton(uint16_t b, int16_t sx, int16_t sy);
+void releaseButton(uint16_t b, int16_t sx, int16_t sy);

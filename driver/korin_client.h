@@ -1,0 +1,21 @@
+// Client side of the resident driver's private interface, shared by a second
+// KORIN, touchdiag and NOLDA: no private call goes through a null INT 33h.
+#pragma once
+#include <stdint.h>
+
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+
+enum : uint8_t { MOUSE_INTERRUPT = 0x33 };
+
+// INT 33h with regs, unless the vector is 0:0 (no mouse driver at all, so
+// no KORIN): then nothing is called and the result is false.
+bool korinCall(Regs& regs);
+
+// True only when the resident driver answers ANS_IDENTIFY.
+bool korinIdentify();
+
+// The far address of the first PanelRecord (offset 0: empty list) and of the
+// MouseModeBlock; false (and p untouched) when the driver did not answer.
+bool korinPanelList(FarPtr& p);
+bool korinModeBlock(FarPtr& p);

@@ -1,0 +1,151 @@
+// Touch processing in the port interrupt: report assembly per panel,
+// orientation and mapping in floating point, bounds, conditional-off, cursor.
+#include "driver/report.h"
+
+#include "driver/buttons.h"
+#include "driver/services.h"
+#include "link/link.h"
+#include "pc/cpu.h"
+#include "pc/memory.h"
+#include "port/port.h"
+
+namespace {
+
+struct Mapped {
+    double x, y;
+};
+
+double clampRaw(double v)
+{
+    if (v < 0)
+        return 0;
+    if (v > RAW_MAX)
+        return RAW_MAX;
+    return v;
+}
+
+// Every step stores a double, as the mapping values are defined.
+// noinline keeps all of the floating point between fpuSave and fpuRestore.
+__attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel, int32_t x, int32_t y)
+{
+    double X = double(int16_t(panel.urX - panel.llX)) * x / RAW_MAX + panel.llX;
+    double Y = double(int16_t(panel.urY - panel.llY)) * y / RAW_MAX + panel.llY;
+    X = X / 1000.0;
+    Y = Y / 1000.0;
+    X = RAW_MAX * X;
+    Y = RAW_MAX * Y;
+    X = clampRaw(X);
+    Y = clampRaw(Y);
+    double w = double(screenWidth), h = double(screenHeight);
+    double sx = w * X / RAW_MAX;
+    double sy = h - h * Y / RAW_MAX;
+    return ScreenPoint{int16_t(int32_t(sx)), int16_t(int32_t(sy))};
+}
+
+PanelRecord* panelOfHandle(uint16_t handle)
+{
+    for (PanelRecord* p = panelList.get(); p; p = Near<PanelRecord>{p->next}.get())
+        if (uint16_t(p->handle) == handle)
+            return p;
+    return nullptr;
+}
+
+bool inRegion(int16_t sx, int16_t sy)
+{
+    const MouseState& m = mouseState;
+    return m.offLeft <= sx && sx <= m.offRight && m.offTop <= sy && sy <= m.offBottom;
+}
+
+} // namespace
+
+ScreenPoint mapReport(const PanelRecord& panel)
+{
+    int32_t rawX = reportX(panel.packet), rawY = reportY(panel.packet);
+    int32_t x = rawX, y = rawY;
+    switch (panel.orientation) {
+    case 1:
+        x = RAW_MAX - rawY;
+        y = rawX;
+        break;
+    case 2:
+        x = RAW_MAX - rawX;
+        y = RAW_MAX - rawY;
+        break;
+    case 3:
+        x = rawY;
+        y = RAW_MAX - rawX;
+        break;
+    default:
+        break;
+    }
+    FpuSaveArea interrupted;
+    fpuSave(interrupted);
+    ScreenPoint p = mapInFloatingPoint(panel, x, y);
+    fpuRestore(interrupted);
+    return p;
+}
+
+void captureAppend(const uint8_t* bytes, uint16_t n)
+{
+    FarPtr buffer = captureLink.buffer;
+    uint16_t count = farRead16(buffer);
+    // The data area must not wrap around the end of the client's segment either.
+    int32_t room = 0x10000 - CAPTURE_DATA_OFFSET - int32_t(buffer.offset);
+    int32_t capacity = room < CAPTURE_CAPACITY ? room : CAPTURE_CAPACITY;
+    if (int32_t(count) >= capacity)
+        return;
+    uint16_t take = uint16_t(n < capacity - count ? n : capacity - count);
+    farCopyOut(farAdd(buffer, uint16_t(CAPTURE_DATA_OFFSET + count)), bytes, take);
+    farWrite16(buffer, uint16_t(count + take));
+}
+
+void onPanelData(uint16_t handle)
+{
+    if (panelBusy)
+        return;
+    panelBusy = 1;
+    PanelRecord* panel = panelOfHandle(handle);
+    if (!panel) {
+        panelBusy = 0;
+        return;
+    }
+
+    cli();
+    int16_t n = portRead(panel->handle, receiveBuffer, RECEIVE_BUFFER_SIZE);
+    if (n < 0)
+        n = 0;
+    if (captureLink.enabled && captureLink.portId == panel->portId)
+        captureAppend(receiveBuffer, uint16_t(n));
+    sti();
+
+    for (int16_t i = 0; i < n; ++i)
+        if (reportCollect(panel->packet, &panel->packetCount, receiveBuffer[i]))
+            processReport(*panel);
+    panelBusy = 0;
+}
+
+void processReport(PanelRecord& panel)
+{
+    uint16_t touching = reportTouched(panel.packet) ? 1 : 0;
+    ScreenPoint p = mapReport(panel);
+    buttonStage(p.x, p.y, touching);
+
+    MouseState& m = mouseState;
+    if (p.x < m.minX || p.x > m.maxX || p.y < m.minY || p.y > m.maxY)
+        return;
+    if (m.offActive && inRegion(p.x, p.y)) {
+        m.offActive = 0;
+        serviceTable[SERV_HIDE_CURSOR]();
+    }
+    m.prevX = m.curX;
+    m.prevY = m.curY;
+    if (m.curX != p.x || m.curY != p.y) {
+        m.curX = p.x;
+        m.curY = p.y;
+        notifyEvent(EVENT_MOVED);
+    }
+    if (m.cursorShown) {
+        serviceTable[SERV_HIDE_CURSOR]();
+        serviceTable[SERV_SHOW_CURSOR]();
+    }
+}

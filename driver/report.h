@@ -1,0 +1,28 @@
+// Touch processing: the receive callback that assembles reports per panel,
+// and the mapping of one report to a screen position, button events and
+// cursor movement.
+#pragma once
+#include <stdint.h>
+
+#include "driver/state.h"
+
+// Receive callback of every panel port (PORT_SET_CALLBACK with the handle as
+// argument). Takes at most RECEIVE_BUFFER_SIZE bytes per call; a call while
+// one is running returns at once and leaves the bytes queued.
+void onPanelData(uint16_t handle);
+
+// Handles the complete report in panel.packet.
+void processReport(PanelRecord& panel);
+
+struct ScreenPoint {
+    int16_t x, y;
+};
+// Orientation, mapping and scaling of the report in panel.packet onto the
+// virtual screen (screenWidth x screenHeight), y growing downwards. Saves and
+// restores the interrupted program's FPU state around the arithmetic.
+ScreenPoint mapReport(const PanelRecord& panel);
+
+// Appends bytes to the client's capture buffer. The driver never writes past
+// CAPTURE_CAPACITY data bytes: bytes that do not fit are left out of the
+// capture (count stops at the capacity) until the client empties it.
+void captureAppend(const uint8_t* bytes, uint16_t n);

@@ -1,0 +1,345 @@
+// The INT 33h mouse services and the software text cursor. Routines read
+// their inputs from regBlock and hand results back through outMask; they run
+// with interrupts disabled, and processReport also calls show and hide.
+#include "driver/services.h"
+
+#include "driver/state.h"
+#include "pc/bios.h"
+#include "pc/memory.h"
+
+namespace {
+
+enum : uint16_t {
+    TEXT_COLUMNS = 80,
+    CELL_UNITS = 8,          // virtual units per character cell, both axes
+    TEXT_WINDOW_MASK = 0x7FFE, // cells stay inside the 32 KiB text window
+    MONO_VIDEO_MODE = 7,
+    MIN_Y_FLOOR = 8,         // a vertical lower bound below this becomes 1
+};
+
+int16_t smaller(int16_t a, int16_t b) { return a < b ? a : b; }
+int16_t larger(int16_t a, int16_t b) { return a > b ? a : b; }
+
+void setIndicatorVisible(uint8_t value)
+{
+    if (indicatorLink.enabled)
+        farWrite8(indicatorLink.visibleByte, value);
+}
+
+bool isTextCell(FarPtr cell)
+{
+    return (cell.segment == textVideoMemory(false).segment || cell.segment == textVideoMemory(true).segment) &&
+           cell.offset <= TEXT_WINDOW_MASK;
+}
+
+// A position far off the screen (positions are not clipped) still lands on
+// a cell of text memory, never past it.
+void drawTextCursor()
+{
+    int32_t row = mouseState.curY / CELL_UNITS;
+    int32_t column = mouseState.curX / CELL_UNITS;
+    uint16_t offset = uint16_t((row * TEXT_COLUMNS + column) * 2) & TEXT_WINDOW_MASK;
+    FarPtr cell = farAdd(textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE), offset);
+    uint16_t word = farRead16(cell);
+    mouseState.cursorCell = cell;
+    mouseState.savedCell = word;
+    farWrite16(cell, uint16_t((word & mouseState.screenMask) ^ mouseState.cursorMask));
+}
+
+// cursorCell may come from a client's save buffer: only a text cell is written.
+void eraseTextCursor()
+{
+    FarPtr cell = mouseState.cursorCell;
+    if (isTextCell(cell))
+        farWrite16(cell, mouseState.savedCell);
+}
+
+// Offsets wrap inside the segment, as the CPU wraps them.
+void copyToFar(FarPtr dst, const void* src, uint16_t n)
+{
+    const uint8_t* from = static_cast<const uint8_t*>(src);
+    for (uint16_t i = 0; i < n; ++i)
+        farWrite8(farAdd(dst, i), from[i]);
+}
+
+void copyFromFar(void* dst, FarPtr src, uint16_t n)
+{
+    uint8_t* to = static_cast<uint8_t*>(dst);
+    for (uint16_t i = 0; i < n; ++i)
+        to[i] = farRead8(farAdd(src, i));
+}
+
+void pressReleaseInfo(bool press)
+{
+    uint16_t i = regBlock.bx;
+    if (i > BUTTON_RIGHT)
+        return;
+    // MouseState is packed: its members are reached by name, never by reference.
+    regBlock.outAx = buttonStatus();
+    if (press) {
+        regBlock.outBx = mouseState.button[i].pressCount;
+        regBlock.outCx = uint16_t(mouseState.button[i].pressX);
+        regBlock.outDx = uint16_t(mouseState.button[i].pressY);
+        mouseState.button[i].pressCount = 0;
+    } else {
+        regBlock.outBx = mouseState.button[i].releaseCount;
+        regBlock.outCx = uint16_t(mouseState.button[i].releaseX);
+        regBlock.outDx = uint16_t(mouseState.button[i].releaseY);
+        mouseState.button[i].releaseCount = 0;
+    }
+    regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
+}
+
+} // namespace
+
+uint16_t buttonStatus()
+{
+    return uint16_t((mouseState.button[BUTTON_LEFT].pressed ? 1 : 0) | (mouseState.button[BUTTON_RIGHT].pressed ? 2 : 0));
+}
+
+// In: -. Out: AX = FFFFh, BX = 2. Resets cursor, bounds, extent, counts and
+// handler; leaves pressed, positions, prevX/prevY and the mode block alone.
+void servReset()
+{
+    MouseState& m = mouseState;
+    m.cursorShown = 0;
+    m.cursorDrawn = 0;
+    setIndicatorVisible(0);
+    screenWidth = 640;
+    screenHeight = 200;
+    m.cursorType = 1;
+    m.screenMask = 0xFFFF;
+    m.cursorMask = 0x7700;
+    m.minX = 0;
+    m.maxX = int16_t(screenWidth - 1);
+    m.minY = 0;
+    m.maxY = int16_t(screenHeight - 1);
+    m.offActive = 0;
+    m.curX = int16_t(screenWidth / 2);
+    m.curY = int16_t(screenHeight / 2);
+    for (uint16_t b = 0; b < 2; ++b) {
+        m.button[b].pressCount = 0;
+        m.button[b].releaseCount = 0;
+    }
+    m.eventMask = 0;
+    m.eventHandler = FarCode{0, 0};
+    regBlock.outAx = 0xFFFF;
+    regBlock.outBx = 2;
+    regBlock.outMask = OUT_AX | OUT_BX;
+}
+
+// In: -. Out: none. Shows the cursor; no show/hide counter.
+void servShowCursor()
+{
+    mouseState.cursorShown = 1;
+    if (!mouseState.cursorDrawn) {
+        mouseState.cursorDrawn = 1;
+        if (mouseState.cursorType == 1)
+            drawTextCursor();
+    }
+    setIndicatorVisible(1);
+    regBlock.outMask = 0;
+}
+
+// In: -. Out: none. Hides the cursor, restoring the cell under it.
+void servHideCursor()
+{
+    setIndicatorVisible(0);
+    mouseState.cursorShown = 0;
+    if (mouseState.cursorDrawn) {
+        mouseState.cursorDrawn = 0;
+        if (mouseState.cursorType == 1)
+            eraseTextCursor();
+    }
+    regBlock.outMask = 0;
+}
+
+// In: -. Out: BX = button status, CX = curX, DX = curY.
+void servGetPosition()
+{
+    regBlock.outBx = buttonStatus();
+    regBlock.outCx = uint16_t(mouseState.curX);
+    regBlock.outDx = uint16_t(mouseState.curY);
+    regBlock.outMask = OUT_BX | OUT_CX | OUT_DX;
+}
+
+// In: CX = x, DX = y. Out: none. Moves cursor and dwell reference, unclipped,
+// without a movement event; a visible cursor stays visible.
+void servSetPosition()
+{
+    bool shown = mouseState.cursorShown != 0;
+    if (shown && mouseState.cursorDrawn)
+        servHideCursor();
+    mouseState.curX = mouseState.prevX = int16_t(regBlock.cx);
+    mouseState.curY = mouseState.prevY = int16_t(regBlock.dx);
+    if (shown)
+        servShowCursor();
+    regBlock.outMask = 0;
+}
+
+// In: BX = button 0..1. Out: AX = status, BX = press count, CX/DX = last
+// press position; the count restarts. Another BX: nothing.
+void servGetPressInfo()
+{
+    regBlock.outMask = 0;
+    pressReleaseInfo(true);
+}
+
+// In: BX = button 0..1. Out: as 05h for releases.
+void servGetReleaseInfo()
+{
+    regBlock.outMask = 0;
+    pressReleaseInfo(false);
+}
+
+// In: CX, DX = limits. Out: none. The extent of the touch mapping follows maxX.
+void servSetHorizontalBound()
+{
+    int16_t a = int16_t(regBlock.cx), b = int16_t(regBlock.dx);
+    mouseState.minX = smaller(a, b);
+    mouseState.maxX = larger(a, b);
+    screenWidth = int32_t(mouseState.maxX) + 1;
+    regBlock.outMask = 0;
+}
+
+// In: CX, DX = limits. Out: none. A lower bound below 8 becomes 1.
+void servSetVerticalBound()
+{
+    int16_t a = int16_t(regBlock.cx), b = int16_t(regBlock.dx);
+    mouseState.minY = smaller(a, b);
+    mouseState.maxY = larger(a, b);
+    if (mouseState.minY < MIN_Y_FLOOR)
+        mouseState.minY = 1;
+    screenHeight = int32_t(mouseState.maxY) + 1;
+    regBlock.outMask = 0;
+}
+
+// In: BX = 0 (software cursor), CX = screen mask, DX = cursor mask. Out: none.
+void servSetTextCursor()
+{
+    if (regBlock.bx == 0) {
+        mouseState.cursorType = 1;
+        mouseState.screenMask = regBlock.cx;
+        mouseState.cursorMask = regBlock.dx;
+    }
+    regBlock.outMask = 0;
+}
+
+// In: CX = event mask, ES:DX = handler. Out: none.
+void servSetEventHandler()
+{
+    mouseState.eventMask = regBlock.cx;
+    mouseState.eventHandler = FarCode{regBlock.dx, regBlock.es};
+    regBlock.outMask = 0;
+}
+
+// In: CX left, DX top, SI right, DI bottom. Out: none. Arms the region.
+void servConditionalOff()
+{
+    int16_t left = int16_t(regBlock.cx), top = int16_t(regBlock.dx);
+    int16_t right = int16_t(regBlock.si), bottom = int16_t(regBlock.di);
+    mouseState.offLeft = smaller(left, right);
+    mouseState.offRight = larger(left, right);
+    mouseState.offTop = smaller(top, bottom);
+    mouseState.offBottom = larger(top, bottom);
+    mouseState.offActive = 1;
+    regBlock.outMask = 0;
+}
+
+// In: -. Out: BX = bytes of the save buffer.
+void servGetStateSize()
+{
+    regBlock.outBx = SAVE_BUFFER_SIZE;
+    regBlock.outMask = OUT_BX;
+}
+
+// In: ES:DX = 83-byte buffer. Out: none. Extent, then the mouse state.
+void servSaveState()
+{
+    SaveBuffer buffer;
+    buffer.screenWidth = screenWidth;
+    buffer.screenHeight = screenHeight;
+    buffer.state = mouseState;
+    copyToFar(farPtr(regBlock.es, regBlock.dx), &buffer, SAVE_BUFFER_SIZE);
+    regBlock.outMask = 0;
+}
+
+// In: ES:DX = buffer. Out: none. The screen is left as it is.
+void servRestoreState()
+{
+    SaveBuffer buffer;
+    copyFromFar(&buffer, farPtr(regBlock.es, regBlock.dx), SAVE_BUFFER_SIZE);
+    screenWidth = buffer.screenWidth;
+    screenHeight = buffer.screenHeight;
+    mouseState = buffer.state;
+    setIndicatorVisible(mouseState.cursorShown);
+    regBlock.outMask = 0;
+}
+
+// In: -. Out: AX = FFFFh, BX = 2. As 00h.
+void servSoftwareReset()
+{
+    servReset();
+    regBlock.outAx = 0xFFFF;
+    regBlock.outBx = 2;
+    regBlock.outMask = OUT_AX | OUT_BX;
+}
+
+// In: -. Out: none. Functions a touch panel has nothing to do for.
+void servNoOp() { regBlock.outMask = 0; }
+
+// In: -. Out: none. Functions not implemented.
+void servNIY() { regBlock.outMask = 0; }
+
+const ServiceRoutine serviceTable[SERVICE_COUNT] = {
+    servReset,              // 00h
+    servShowCursor,         // 01h
+    servHideCursor,         // 02h
+    servGetPosition,        // 03h
+    servSetPosition,        // 04h
+    servGetPressInfo,       // 05h
+    servGetReleaseInfo,     // 06h
+    servSetHorizontalBound, // 07h
+    servSetVerticalBound,   // 08h
+    servNoOp,               // 09h graphics cursor shape
+    servSetTextCursor,      // 0Ah
+    servNoOp,               // 0Bh motion counters
+    servSetEventHandler,    // 0Ch
+    servNoOp,               // 0Dh light pen on
+    servNoOp,               // 0Eh light pen off
+    servNoOp,               // 0Fh motion/pixel ratio
+    servConditionalOff,     // 10h
+    servNIY, servNIY, servNIY, servNIY, // 11h..14h
+    servGetStateSize,       // 15h
+    servSaveState,          // 16h
+    servRestoreState,       // 17h
+    servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, // 18h..20h
+    servSoftwareReset,      // 21h
+};
+const uint16_t serviceCount = SERVICE_COUNT;
+
+void serviceCall(uint16_t function, EntryFrame& frame)
+{
+    if (function >= serviceCount)
+        return;
+    regBlock.ax = frame.ax();
+    regBlock.bx = frame.bx();
+    regBlock.cx = frame.cx();
+    regBlock.dx = frame.dx();
+    regBlock.es = frame.es;
+    regBlock.si = frame.si();
+    regBlock.di = frame.di();
+    regBlock.outMask = 0;
+    serviceTable[function]();
+    uint16_t mask = regBlock.outMask;
+    if (mask & OUT_AX)
+        frame.setAx(regBlock.outAx);
+    if (mask & OUT_BX)
+        frame.setBx(regBlock.outBx);
+    if (mask & OUT_CX)
+        frame.setCx(regBlock.outCx);
+    if (mask & OUT_DX)
+        frame.setDx(regBlock.outDx);
+    if (mask & OUT_ES)
+        frame.es = regBlock.outEs;
+}

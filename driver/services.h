@@ -1,0 +1,45 @@
+// The standard INT 33h mouse services 00h..21h, the table the INT 33h entry
+// selects them from, and the software text cursor.
+#pragma once
+#include <stdint.h>
+
+#include "pc/interrupts.h"
+
+typedef void (*ServiceRoutine)();
+
+enum : uint16_t {
+    SERVICE_COUNT = 34,
+    SERV_SHOW_CURSOR = 1,
+    SERV_HIDE_CURSOR = 2,
+};
+
+extern const ServiceRoutine serviceTable[SERVICE_COUNT];
+extern const uint16_t serviceCount;
+
+// One INT 33h service call as the entry makes it: the caller's AX, BX, CX,
+// DX, ES, SI, DI go into regBlock, outMask starts at 0, serviceTable[function]
+// runs, and only the outputs whose outMask bit is set reach the frame.
+// A function number at or above serviceCount leaves the frame alone.
+void serviceCall(uint16_t function, EntryFrame& frame);
+
+void servReset();
+void servShowCursor();
+void servHideCursor();
+void servGetPosition();
+void servSetPosition();
+void servGetPressInfo();
+void servGetReleaseInfo();
+void servSetHorizontalBound();
+void servSetVerticalBound();
+void servSetTextCursor();
+void servSetEventHandler();
+void servConditionalOff();
+void servGetStateSize();
+void servSaveState();
+void servRestoreState();
+void servSoftwareReset();
+void servNoOp();
+void servNIY();
+
+// Bit 0 left pressed, bit 1 right pressed.
+uint16_t buttonStatus();
