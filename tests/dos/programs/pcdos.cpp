@@ -2,7 +2,8 @@
 // start-up arguments and environment, far memory, vectors, entry stubs
 // (software, nested, far and timer interrupts), files, exec, BIOS services.
 // Prints "ok <check>" or "FAIL <check>: ..." per check; the exit code is
-// the number of failures. "PCDOS.EXE child N" exits with N at once.
+// the number of failures. "PCDOS.EXE child N" exits with N at once;
+// "PCDOS.EXE stay" and then "PCDOS.EXE call" check a resident entry.
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
@@ -271,10 +272,34 @@ void checkBios()
     report("cursor shape", farRead16(biosDataArea(0x60)) == 0x0607);
 }
 
+// "stay": hooks the test vector and stays resident with its static data
+// only; "call": another instance calls that resident handler.
+int residentTest(const char* mode)
+{
+    if (compareText(mode, "stay") == 0) {
+        setVector(TEST_VECTOR, entryAddress(testInterrupt));
+        dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
+        return 1;
+    }
+    FarCode resident = getVector(TEST_VECTOR);
+    Regs r = {};
+    r.ax = 0x1234;
+    r.cx = 1;
+    r.dx = 2;
+    r.es = 0xB800;
+    r.ds = farAddressOf(&r).segment;
+    int86(TEST_VECTOR, r);
+    report("resident entry", resident.segment != codeSegment() && r.ax == 0xEDCB && r.bx == 3 && r.cx == 0xB800
+                                 && r.dx == codeSegment());
+    return failures;
+}
+
 int pcdosMain(int argc, char** argv, char** envp)
 {
     if (argc == 3 && compareText(argv[1], "child") == 0)
         return int(textToLong(argv[2]));
+    if (argc == 2)
+        return residentTest(argv[1]);
     checkStartUp(argc, argv, envp);
     checkFarMemory();
     checkEntries();

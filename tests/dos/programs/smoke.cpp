@@ -31,7 +31,8 @@ int smokeMain(int, char**, char**)
     outb(COM1 + UART_DLM, DIVISOR_9600 >> 8);
     outb(COM1 + UART_LCR, UART_LCR_WLEN8);
     outb(COM1 + UART_MCR, UART_MCR_DTR | UART_MCR_RTS);
-    while (inb(COM1 + UART_LSR) & UART_LSR_DR)
+    // Stale bytes; bounded, since a missing UART reads as FFh: always ready.
+    for (uint16_t i = 0; i < 16 && (inb(COM1 + UART_LSR) & UART_LSR_DR); ++i)
         inb(COM1 + UART_RX);
 
     send(SOH);
