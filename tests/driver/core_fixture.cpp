@@ -1,0 +1,161 @@
+// The INT 33h entry of the test bed selects routines by AX exactly as
+// KORIN's entry does, so the services and private functions are reached
+// through a real INT 33h call with its registers.
+#include "tests/driver/core_fixture.h"
+
+#include "driver/buttons.h"
+#include "driver/private.h"
+#include "driver/report.h"
+#include "driver/services.h"
+#include "port/arena.h"
+#include "port/port.h"
+
+namespace core {
+
+std::vector<Event> events;
+int armCalls;
+std::vector<uint8_t> written[PORT_ID_COUNT];
+std::function<void()> handlerAction;
+
+namespace {
+
+const char* const PORT_NAMES[PORT_ID_COUNT] = {"COM1", "COM2", "PS2"};
+
+uint16_t portIdOf(const char* name)
+{
+    std::string n(name);
+    return n == "COM1" ? PORT_ID_COM1 : n == "COM2" ? PORT_ID_COM2 : PORT_ID_PS2;
+}
+
+int16_t fakeOpen(const char* name, uint16_t, PortRecord* record)
+{
+    record->driverData = uint16_t(portIdOf(name) + 1);
+    return 0;
+}
+int16_t fakeClose(PortRecord*) { return 0; }
+int16_t fakeWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
+{
+    auto& out = written[record->driverData - 1];
+    out.insert(out.end(), bytes, bytes + count);
+    return int16_t(count);
+}
+int16_t fakeIoctl(PortRecord*, uint16_t, uint16_t, uint16_t) { return 0; }
+const PortOps FAKE_PORT = {fakeOpen, fakeClose, fakeWrite, fakeIoctl};
+
+PC_ENTRY_STACK(testStack, 512);
+
+void mouseHandler(EntryFrame& frame)
+{
+    int16_t ax = int16_t(frame.ax());
+    if (ax >= 0 && ax < int16_t(serviceCount))
+        serviceCall(uint16_t(ax), frame);
+    else if (frame.ax() >= PRIV_FIRST && frame.ax() <= PRIV_LAST)
+        privateDispatch(frame.ax(), frame);
+}
+PC_INTERRUPT_ENTRY(testMouseEntry, mouseHandler, testStack);
+
+void clientEventHandler(EntryFrame& frame)
+{
+    events.push_back(Event{frame.ax(), frame.bx(), frame.cx(), frame.dx(), frame.si(), frame.di()});
+    if (handlerAction)
+        handlerAction();
+}
+PC_FAR_ENTRY(clientEventEntry, clientEventHandler, testStack);
+
+void clientArmCallback(EntryFrame&) { ++armCalls; }
+PC_FAR_ENTRY(clientArmEntry, clientArmCallback, testStack);
+
+} // namespace
+
+FarCode eventHandlerAddress() { return entryAddress(clientEventEntry); }
+FarCode armCallbackAddress() { return entryAddress(clientArmEntry); }
+
+std::vector<uint8_t> report(bool touching, uint16_t x, uint16_t y)
+{
+    uint16_t x14 = uint16_t(x << 3), y14 = uint16_t(y << 3);
+    return {uint8_t(0x80 | (touching ? 0x10 : 0)), uint8_t(x14 >> 7), uint8_t(x14 & 0x7F), uint8_t(y14 >> 7),
+            uint8_t(y14 & 0x7F)};
+}
+
+DriverFixture::DriverFixture() : DriverFixture(sim::Config{}) {}
+
+DriverFixture::DriverFixture(sim::Config config) : m(config)
+{
+    events.clear();
+    armCalls = 0;
+    for (auto& w : written)
+        w.clear();
+    handlerAction = nullptr;
+    portRegister("COM", &FAKE_PORT);
+    portRegister("PS2", &FAKE_PORT);
+    modeBlock.mode = MODE_NORMAL;
+    modeBlock.selectDelay = 32;
+    modeBlock.clickDelay = 32;
+    modeBlock.inPlaceX = 8;
+    modeBlock.inPlaceY = 8;
+    setVector(0x33, entryAddress(testMouseEntry));
+    mouse(0); // the self-reset of installation
+}
+
+PanelRecord* DriverFixture::addPanel(uint16_t portId)
+{
+    PanelRecord* p = static_cast<PanelRecord*>(arenaAlloc(sizeof(PanelRecord)));
+    EXPECT_NE(p, nullptr);
+    p->handle = portOpen(PORT_NAMES[portId], 0);
+    EXPECT_GE(p->handle, 0);
+    p->portId = portId;
+    p->packetCount = 0;
+    p->llX = 0;
+    p->llY = 0;
+    p->urX = 1000;
+    p->urY = 1000;
+    p->orientation = 0;
+    p->next = panelList.offset;
+    panelList = Near<PanelRecord>::of(p);
+    return p;
+}
+
+void DriverFixture::queueBytes(PanelRecord* panel, const std::vector<uint8_t>& bytes)
+{
+    ByteQueue* q = portRecordOf(panel->handle)->rxQueue.get();
+    for (uint8_t b : bytes)
+        ASSERT_EQ(queuePut(q, b), 0);
+}
+
+void DriverFixture::receive(PanelRecord* panel, const std::vector<uint8_t>& bytes)
+{
+    queueBytes(panel, bytes);
+    onPanelData(uint16_t(panel->handle));
+}
+
+void DriverFixture::stage(int16_t sx, int16_t sy, bool touching) { buttonStage(sx, sy, touching ? 1 : 0); }
+
+Regs DriverFixture::mouse(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t es, uint16_t si, uint16_t di)
+{
+    Regs r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.es = es;
+    r.si = si;
+    r.di = di;
+    int86(0x33, r);
+    return r;
+}
+
+void DriverFixture::watchEvents(uint16_t mask)
+{
+    FarCode h = eventHandlerAddress();
+    mouse(0x0C, 0, mask, h.offset, h.segment);
+}
+
+std::vector<uint16_t> DriverFixture::eventCodes() const
+{
+    std::vector<uint16_t> codes;
+    for (const Event& e : events)
+        codes.push_back(e.ax);
+    return codes;
+}
+
+} // namespace core
