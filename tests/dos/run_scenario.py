@@ -141,11 +141,12 @@ def build_batch(steps, window):
             if window:
                 lines.append(step["run"])
                 continue
-            lines.append("%s > %s" % (step["run"], out))
+            # Drive C:'s root whatever the current directory is.
+            lines.append("%s > C:\\%s" % (step["run"], out))
             # DOSBox has no %ERRORLEVEL%: a ladder of IF ERRORLEVEL lines
             # leaves every threshold reached, the last one is the code. A
             # redirection on an IF line creates the file even when false.
-            lines += ["if errorlevel %d echo %d >> %s" % (k, k, rc) for k in range(1, MAX_ERRORLEVEL + 1)]
+            lines += ["if errorlevel %d echo %d >> C:\\%s" % (k, k, rc) for k in range(1, MAX_ERRORLEVEL + 1)]
             runs.append((step, out, rc))
         else:
             raise ValueError("unknown step %r" % step)
