@@ -83,15 +83,15 @@ def host_name(drive, dos_name):
 
 
 class Emulator:
-    def __init__(self, touchemu, number, spec, scenario_dir, work, quit_after):
+    def __init__(self, touchemu, number, setup, scenario_dir, work, quit_after):
         self.port_file = os.path.join(work, "emu%s.port" % number)
         self.frames = os.path.join(work, "emu%s.frames" % number)
         self.log_path = os.path.join(work, "emu%s.log" % number)
         args = [touchemu, "--port", "0", "--port-file", self.port_file,
                 "--frames", self.frames, "--quit-after", str(quit_after)]
-        if spec.get("script"):
-            args += ["--script", os.path.join(scenario_dir, spec["script"])]
-        args += [str(a) for a in spec.get("args", [])]
+        if setup.get("script"):
+            args += ["--script", os.path.join(scenario_dir, setup["script"])]
+        args += [str(a) for a in setup.get("args", [])]
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
         self.port = self._wait_for_port()
@@ -221,8 +221,8 @@ def run(args):
     failures = []
     started = time.time()
     try:
-        for number, spec in sorted(scenario.get("serial", {}).items()):
-            emulators[number] = Emulator(args.touchemu, number, spec, scenario_dir, work,
+        for number, setup in sorted(scenario.get("serial", {}).items()):
+            emulators[number] = Emulator(args.touchemu, number, setup, scenario_dir, work,
                                          24 * 3600 if window else int(timeout) + 30)
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
