@@ -112,34 +112,32 @@ static bool dosComponents(const std::string& currentDirectory, const std::string
     return true;
 }
 
-std::string Machine::Impl::hostPathOf(const std::string& dosPath) const
+// Existing components keep their host spelling; new ones are upper case, as
+// DOS writes them. With mustExist, a missing component gives "".
+static std::string mapToHost(const std::string& driveC, const std::string& currentDirectory,
+                             const std::string& dosPath, bool mustExist)
 {
     std::vector<std::string> parts;
     if (!dosComponents(currentDirectory, dosPath, parts))
         return "";
-    // Existing components keep their host spelling; new ones are upper case,
-    // as DOS writes them.
     std::string host = driveC;
     for (const std::string& p : parts) {
         std::string existing = findEntry(host, p);
+        if (existing.empty() && mustExist)
+            return "";
         host += "/" + (existing.empty() ? p : existing);
     }
     return host;
 }
 
+std::string Machine::Impl::hostPathOf(const std::string& dosPath) const
+{
+    return mapToHost(driveC, currentDirectory, dosPath, false);
+}
+
 std::string Machine::Impl::findHostPath(const std::string& dosPath) const
 {
-    std::vector<std::string> parts;
-    if (!dosComponents(currentDirectory, dosPath, parts))
-        return "";
-    std::string host = driveC;
-    for (const std::string& p : parts) {
-        std::string existing = findEntry(host, p);
-        if (existing.empty())
-            return "";
-        host += "/" + existing;
-    }
-    return host;
+    return mapToHost(driveC, currentDirectory, dosPath, true);
 }
 
 std::string Machine::hostPath(const std::string& dosPath) const { return impl_->hostPathOf(dosPath); }
