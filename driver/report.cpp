@@ -24,6 +24,18 @@ double clampRaw(double v)
     return v;
 }
 
+// Truncation toward zero into 16 bits. An extent restored from a client's
+// save buffer can be any 32-bit value: out-of-range products are held at
+// the 32-bit limits rather than left to the conversion.
+int16_t toScreen(double v)
+{
+    if (v > 2147483647.0)
+        v = 2147483647.0;
+    if (v < -2147483648.0)
+        v = -2147483648.0;
+    return int16_t(int32_t(v));
+}
+
 // Every step stores a double, as the mapping values are defined.
 // noinline keeps all of the floating point between fpuSave and fpuRestore.
 __attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel, int32_t x, int32_t y)
@@ -39,7 +51,7 @@ __attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& pane
     double w = double(screenWidth), h = double(screenHeight);
     double sx = w * X / RAW_MAX;
     double sy = h - h * Y / RAW_MAX;
-    return ScreenPoint{int16_t(int32_t(sx)), int16_t(int32_t(sy))};
+    return ScreenPoint{toScreen(sx), toScreen(sy)};
 }
 
 PanelRecord* panelOfHandle(uint16_t handle)

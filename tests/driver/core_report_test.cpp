@@ -69,6 +69,23 @@ TEST_F(ReportTest, TheScaleFollowsTheExtentTheBoundsSet)
     EXPECT_EQ(p.y, 480);
 }
 
+TEST_F(ReportTest, AnyRestoredExtentGivesA16BitPosition)
+{
+    PanelRecord panel{};
+    panel.urX = panel.urY = 1000;
+    std::vector<uint8_t> r = report(true, 1024, 2047);
+    std::copy(r.begin(), r.end(), panel.packet);
+    screenWidth = 100000; // 50024 truncated into 16 bits
+    screenHeight = -2000000000;
+    EXPECT_EQ(mapReport(panel).x, int16_t(50024 - 65536));
+    EXPECT_EQ(mapReport(panel).y, 0);
+    screenWidth = 0x7FFFFFFF; // the product stays at the 32-bit limit
+    r = report(true, 2047, 0);
+    std::copy(r.begin(), r.end(), panel.packet);
+    EXPECT_EQ(mapReport(panel).x, int16_t(-1));
+    EXPECT_EQ(mapReport(panel).y, int16_t(uint16_t(0x6C00))); // -2e9 & FFFFh
+}
+
 TEST_F(ReportTest, TheExampleStreamMovesTheCursor)
 {
     PanelRecord* com1 = addPanel(PORT_ID_COM1);

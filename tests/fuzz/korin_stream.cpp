@@ -103,6 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setBounds(servSetHorizontalBound, in.u16(), in.u16());
         setBounds(servSetVerticalBound, in.u16(), in.u16());
     }
+    if (flags & 64) { // as a client's save buffer may restore them
+        screenWidth = int32_t(uint32_t(in.u16()) | uint32_t(in.u16()) << 16);
+        screenHeight = int32_t(uint32_t(in.u16()) | uint32_t(in.u16()) << 16);
+    }
     if (flags & 2) {
         FarPtr buffer = farPtr(CLIENT, in.u16());
         uint32_t room = 0x10000u - buffer.offset;
