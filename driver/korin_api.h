@@ -102,6 +102,11 @@ static_assert(offsetof(MouseModeBlock, armCallback) == 18, "MouseModeBlock layou
 // Client-side capture buffer: a count, then the bytes the driver appended.
 enum : uint16_t {
     CAPTURE_DATA_OFFSET = 2,
-    CAPTURE_CAPACITY = 2000, // data bytes the driver ever appends
-    SEND_FRAME_MAX = 200,    // longest frame privSendFrame passes on
+    // Data bytes the driver ever appends; bytes that do not fit are left out
+    // of the capture until the client sets the count back to 0.
+    CAPTURE_CAPACITY = 2000,
+    // The arena block privSendFrame copies through: a longer frame goes out
+    // in pieces of this size; with no block to be had nothing is sent and
+    // the answer is 0 instead of ANS_DONE.
+    SEND_FRAME_MAX = 200,
 };
