@@ -67,7 +67,7 @@ TEST_F(ButtonsTest, NormalModePressesOnTouchAndReleasesAtTheLiftPosition)
         EXPECT_EQ(e.si, 0);
         EXPECT_EQ(e.di, 0);
     }
-    const ButtonState& left = mouseState.button[BUTTON_LEFT];
+    ButtonState left = mouseState.button[BUTTON_LEFT]; // a copy: MouseState is packed
     EXPECT_EQ(left.pressX, 100);
     EXPECT_EQ(left.pressY, 50);
     EXPECT_EQ(left.releaseX, 130);

@@ -1,0 +1,110 @@
+// Installation and the terminate-and-stay-resident call. Runs once, before
+// the driver goes resident (transient code).
+#include "driver/install.h"
+
+#include "driver/korin_client.h"
+#include "driver/mouse_entry.h"
+#include "driver/report.h"
+#include "driver/settings.h"
+#include "driver/startup.h"
+#include "driver/state.h"
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "port/arena.h"
+#include "port/port.h"
+#include "rt/format.h"
+#include "settings/port_names.h"
+
+FarCode previousMouseVector;
+
+namespace {
+
+enum : uint8_t { VIDEO_MODE_480 = 0x6E };
+
+void closePanels()
+{
+    while (PanelRecord* p = panelList.get()) {
+        panelList = Near<PanelRecord>{p->next};
+        portClose(p->handle);
+        arenaFree(p);
+    }
+}
+
+} // namespace
+
+int16_t openPanel(uint16_t portId, uint16_t divisor)
+{
+    PanelRecord* record = static_cast<PanelRecord*>(arenaAlloc(sizeof(PanelRecord)));
+    PortHandle h = record ? portOpen(portNames[portId], 0) : PortHandle(-1);
+    if (h < 0) {
+        arenaFree(record);
+        printOut("Oops...can't open %s\n", portNames[portId]);
+        return -1;
+    }
+    record->handle = h;
+    record->portId = portId;
+    portIoctl(h, PORT_SET_DIVISOR, divisor, 0);
+    record->packetCount = 0;
+    record->llX = 0;
+    record->llY = 0;
+    record->urX = 1000;
+    record->urY = 1000;
+    record->orientation = 0;
+    record->next = panelList.offset;
+    panelList = Near<PanelRecord>::of(record);
+    return 0;
+}
+
+void openPanels()
+{
+    for (uint16_t i = 0; i < PORT_ID_COUNT; ++i) {
+        if (foundRate[i] >= 0 && foundRate[i] < RATE_COUNT)
+            openPanel(i, divisorTable[foundRate[i]]);
+    }
+}
+
+void setReceiveCallbacks()
+{
+    for (PanelRecord* p = panelList.get(); p; p = Near<PanelRecord>{p->next}.get())
+        portIoctl(p->handle, PORT_SET_CALLBACK, nearCodeOf(onPanelData), uint16_t(p->handle));
+}
+
+void hookMouse()
+{
+    cli();
+    previousMouseVector = getVector(MOUSE_INTERRUPT);
+    setVector(MOUSE_INTERRUPT, mouseEntryAddress());
+    Regs regs{};
+    int86(MOUSE_INTERRUPT, regs); // servReset on the driver's own state
+    screenHeight = biosVideoMode() == VIDEO_MODE_480 ? 480 : 200;
+    sti();
+}
+
+void unhookMouse()
+{
+    setVector(MOUSE_INTERRUPT, previousMouseVector);
+}
+
+uint16_t residentParagraphs()
+{
+    return uint16_t((uint32_t(staticDataEnd()) + RESIDENT_MARGIN) / 16);
+}
+
+void installDriver(const char* argv0)
+{
+    openPanels();
+    if (!panelList) {
+        printOut("Oops!! can NOT reopen any port!?\n");
+        return;
+    }
+    loadSettings(argv0);
+    setReceiveCallbacks();
+    hookMouse();
+    printOut("Driver installed\n");
+    dosKeepResident(residentParagraphs(), 0);
+
+    unhookMouse();
+    closePanels();
+    printOut("Oops!! can NOT reside in memory?!\n");
+}

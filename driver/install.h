@@ -1,0 +1,24 @@
+// Installation: reopen the ports where the probe found a controller, build
+// the panel list, load the settings, register the receive callbacks, take
+// over INT 33h and terminate resident.
+#pragma once
+#include <stdint.h>
+
+#include "pc/interrupts.h"
+
+// Memory kept past the end of the static data when going resident.
+enum : uint16_t { RESIDENT_MARGIN = 500 };
+
+// Returns only when the driver could not be installed, after its message.
+void installDriver(const char* argv0);
+void openPanels();
+// 0, or -1 when the port could not be opened.
+int16_t openPanel(uint16_t portId, uint16_t divisor);
+void setReceiveCallbacks();
+void hookMouse();
+void unhookMouse();
+// Paragraphs from the program segment prefix that the resident driver keeps.
+uint16_t residentParagraphs();
+
+// The INT 33h vector before hookMouse (0:0 until then).
+extern FarCode previousMouseVector;

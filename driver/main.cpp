@@ -1,0 +1,177 @@
+// KORIN's main: options, banner, installation check, the probe of the
+// panel ports, and the information a second start shows about a resident
+// copy. Hands over to installDriver when panels were found.
+#include "driver/startup.h"
+
+#include "driver/install.h"
+#include "driver/korin_client.h"
+#include "link/link.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+#include "port/port.h"
+#include "port/ps2.h"
+#include "port/serial.h"
+#include "rt/format.h"
+#include "rt/time.h"
+#include "settings/port_names.h"
+#include "settings/settings_format.h"
+
+uint16_t optHelp, optInfo, optTest;
+uint16_t driverResident;
+const uint16_t divisorTable[RATE_COUNT] = {12, 6, 24, 48};
+int16_t foundRate[PORT_ID_COUNT];
+
+namespace {
+
+// A list that does not end within this many records is not followed further.
+enum : uint16_t { MAX_LISTED_PANELS = 64 };
+
+bool isDetectReply(const uint8_t* bytes, int16_t count)
+{
+    return count >= 3 && bytes[0] == SOH && bytes[1] == 'P' && bytes[2] == CR;
+}
+
+} // namespace
+
+void parseOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!arg || arg[0] != '-')
+            continue;
+        for (const char* c = arg + 1; *c; ++c) {
+            switch (*c) {
+            case 'h': case 'H': case '?': optHelp = 1; break;
+            case 'i': case 'I': optInfo = 1; break;
+            case 't': case 'T': optTest = 1; break;
+            default: break;
+            }
+        }
+    }
+}
+
+void printBanner()
+{
+    printOut("KORIN Touch Screen Driver  Version 1.01.00.0925\n");
+    printOut("Touch panels on COM1, COM2 or PS/2 as an INT 33h mouse\n");
+    printOut("\n");
+}
+
+void printUsage()
+{
+    printOut("Syntax:  KORIN [options]\n");
+    printOut("Options: -h  this page\n");
+    printOut("         -i  show info of existing driver\n");
+    printOut("         -t  test panel(s); do NOT keep resident\n");
+}
+
+int16_t probePanels()
+{
+    int16_t found = 0;
+    for (uint16_t i = 0; i < PORT_ID_COUNT; ++i) {
+        printOut("Test %4s...", portNames[i]);
+        foundRate[i] = -1;
+        PortHandle h = portOpen(portNames[i], 0);
+        if (h < 0) {
+            printOut("no panel found\n");
+            continue;
+        }
+        for (uint16_t j = 0; j < RATE_COUNT; ++j) {
+            portIoctl(h, PORT_SET_DIVISOR, divisorTable[j], 0); // the PS/2 driver refuses: fine
+            sendCommand(h, 'J');
+            delayMs(PROBE_WAIT_MS);
+            uint8_t reply[PROBE_READ_MAX];
+            if (isDetectReply(reply, portRead(h, reply, sizeof reply))) {
+                foundRate[i] = int16_t(j);
+                ++found;
+                break;
+            }
+        }
+        printOut(foundRate[i] >= 0 ? "OK\n" : "no panel found\n");
+        portClose(h);
+    }
+    return found;
+}
+
+void showPortInfo(const char* name)
+{
+    PortHandle h = portOpen(name, 0);
+    if (h < 0) {
+        printOut("\tFailed to open port\n");
+        return;
+    }
+    char text[LINK_TEXT_SIZE];
+    queryText(h, 'G', text);
+    printOut("\tModel: %s\n", text);
+    queryText(h, 'Z', text);
+    printOut("\tFirmware: %s", text);
+    queryText(h, 'H', text);
+    printOut(" version %s\n", text);
+    portClose(h);
+}
+
+void showResidentInfo()
+{
+    FarPtr at;
+    if (!korinModeBlock(at)) {
+        printOut("Failed to get mouse mode parameters\n");
+        return;
+    }
+    MouseModeBlock block;
+    farCopyIn(&block, at, sizeof block);
+    printOut("Current Mode: [%s]\n", modeName(block.mode));
+    printOut("SelectDelay: %d   ", int(block.selectDelay));
+    printOut("ClickDelay: %d   ", int(block.clickDelay));
+    printOut("InPlace: (%d, %d)\n\n", int(block.inPlaceX), int(block.inPlaceY));
+
+    if (!korinPanelList(at)) {
+        printOut("Failed to get panel info.\n");
+        return;
+    }
+    for (uint16_t n = 0; at.offset != 0 && n < MAX_LISTED_PANELS; ++n) {
+        PanelRecord record;
+        farCopyIn(&record, at, sizeof record);
+        const char* name = portName(record.portId);
+        printOut("%4s:", name);
+        printOut("\tMapping: (%d,%d)-(%d,%d) %d\n", int(record.llX), int(record.llY), int(record.urX),
+                 int(record.urY), int(record.orientation));
+        showPortInfo(name);
+        at.offset = record.next;
+    }
+}
+
+int korinMain(int argc, char** argv, char** envp)
+{
+    comRegister(envp);
+    ps2Register();
+    parseOptions(argc, argv);
+    if (korinIdentify())
+        driverResident = 1;
+    printBanner();
+    if (optHelp) {
+        printUsage();
+        return 0;
+    }
+    if (driverResident) {
+        if (optTest || optInfo) {
+            if (optTest)
+                printOut("Driver already installed; get info from driver directly\n");
+            showResidentInfo();
+        } else {
+            printOut("Driver already installed\n");
+        }
+        return 0;
+    }
+    if (optInfo) {
+        printOut("No driver installed; test panel(s) instead\n");
+        optTest = 1;
+    }
+    if (optTest)
+        printOut("Testing only; driver will NOT be installed\n");
+    if (probePanels() == 0 || optTest)
+        return 0;
+    installDriver(argc > 0 && argv[0] ? argv[0] : "");
+    return 0;
+}
+
+PROGRAM_ENTRY(korinMain)

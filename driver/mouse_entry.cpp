@@ -1,0 +1,26 @@
+// The INT 33h entry. Resident: this file must not be linked as transient.
+// The stub switches to privateStack, which is not the Port layer's
+// interrupt stack, because an event handler called from touch processing
+// may call INT 33h.
+#include "driver/mouse_entry.h"
+
+#include "driver/korin_api.h"
+#include "driver/private.h"
+#include "driver/services.h"
+
+void mouseDispatch(EntryFrame& frame)
+{
+    uint16_t function = frame.ax();
+    if (int16_t(function) < 0)
+        return;
+    if (function < serviceCount)
+        serviceCall(function, frame);
+    else if (function >= PRIV_FIRST && function <= PRIV_LAST)
+        privateDispatch(function, frame);
+}
+
+PC_ENTRY_STACK(privateStack, 1000);
+static_assert(MOUSE_STACK_SIZE == 1000, "privateStack is declared with this size");
+PC_INTERRUPT_ENTRY(mouseEntry, mouseDispatch, privateStack);
+
+FarCode mouseEntryAddress() { return entryAddress(mouseEntry); }
