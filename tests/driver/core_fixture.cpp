@@ -1,12 +1,10 @@
-// The INT 33h entry of the test bed selects routines by AX exactly as
-// KORIN's entry does, so the services and private functions are reached
-// through a real INT 33h call with its registers.
+// INT 33h points at KORIN's own entry, so the services and private
+// functions are reached through a real INT 33h call with its registers.
 #include "tests/driver/core_fixture.h"
 
 #include "driver/buttons.h"
-#include "driver/private.h"
+#include "driver/mouse_entry.h"
 #include "driver/report.h"
-#include "driver/services.h"
 #include "port/arena.h"
 #include "port/port.h"
 
@@ -43,16 +41,6 @@ int16_t fakeIoctl(PortRecord*, uint16_t, uint16_t, uint16_t) { return 0; }
 const PortOps FAKE_PORT = {fakeOpen, fakeClose, fakeWrite, fakeIoctl};
 
 PC_ENTRY_STACK(testStack, 512);
-
-void mouseHandler(EntryFrame& frame)
-{
-    int16_t ax = int16_t(frame.ax());
-    if (ax >= 0 && ax < int16_t(serviceCount))
-        serviceCall(uint16_t(ax), frame);
-    else if (frame.ax() >= PRIV_FIRST && frame.ax() <= PRIV_LAST)
-        privateDispatch(frame.ax(), frame);
-}
-PC_INTERRUPT_ENTRY(testMouseEntry, mouseHandler, testStack);
 
 void clientEventHandler(EntryFrame& frame)
 {
@@ -93,7 +81,7 @@ DriverFixture::DriverFixture(sim::Config config) : m(config)
     modeBlock.clickDelay = 32;
     modeBlock.inPlaceX = 8;
     modeBlock.inPlaceY = 8;
-    setVector(0x33, entryAddress(testMouseEntry));
+    setVector(0x33, mouseEntryAddress());
     mouse(0); // the self-reset of installation
 }
 
