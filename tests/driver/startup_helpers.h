@@ -65,7 +65,10 @@ inline emu::Script script(const std::string& text)
 class Pc {
 public:
     static constexpr sim::Time POLL = 5 * sim::MS;
-    explicit Pc(sim::Config config = {}) : m(config) { m.addProgram("KORIN", korinMain); }
+    explicit Pc(sim::Config config = {}, const std::string& directory = "C:\\") : m(config)
+    {
+        m.addProgram("KORIN", korinMain, directory);
+    }
 
     sim::ControllerLink& serial(int uart, emu::Controller::Config c = {})
     {
@@ -92,6 +95,17 @@ public:
         return r;
     }
     uint16_t read16(FarPtr p) { return uint16_t(m.read8(p) | m.read8(farAdd(p, 1)) << 8); }
+    void write16(FarPtr p, uint16_t v)
+    {
+        m.write8(p, uint8_t(v));
+        m.write8(farAdd(p, 1), uint8_t(v >> 8));
+    }
+    // Plays a touch script on a panel and lets it run.
+    void play(sim::ControllerLink& link, const std::string& text, sim::Time run)
+    {
+        link.play(script(text));
+        m.wait(run);
+    }
 
     // Records each piece of console output with the virtual time it showed
     // up (polled every POLL of virtual time).

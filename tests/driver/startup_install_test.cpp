@@ -1,0 +1,200 @@
+// KORIN's installation: the panel list, the settings file, the INT 33h entry
+// and the resident exit, as a client program sees them afterwards; and the
+// paths on which installation gives up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/install.h"
+#include "driver/korin_client.h"
+#include "driver/state.h"
+#include "port/port.h"
+#include "port/ps2.h"
+#include "port/serial.h"
+#include "sim/uart8250.h"
+#include "tests/driver/startup_helpers.h"
+
+namespace {
+
+using startup::BANNER;
+using startup::Pc;
+
+std::vector<uint16_t> residentPortIds(Pc& pc)
+{
+    std::vector<uint16_t> ids;
+    FarPtr p{};
+    if (!korinPanelList(p))
+        return ids;
+    for (int n = 0; p.offset != 0 && n < 8; ++n) {
+        ids.push_back(pc.read16(p));
+        p.offset = pc.read16(farAdd(p, 26));
+    }
+    return ids;
+}
+
+TEST(Install, PanelsOnCom1AndCom2GoResidentWithTheListNewestFirstAndTheFileWritten)
+{
+    Pc pc;
+    pc.serial(0);
+    pc.serial(1);
+    FarCode before = pc.m.getVectorOf(0x33);
+    sim::RunResult r = pc.run("KORIN");
+    EXPECT_EQ(startup::lines(r.output),
+              BANNER + "Test COM1...OK\nTest COM2...OK\nTest  PS2...no panel found\nDriver installed\n");
+    EXPECT_TRUE(r.resident);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(residentPortIds(pc), (std::vector<uint16_t>{PORT_ID_COM2, PORT_ID_COM1}));
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini"),
+              "[MouseMode]\r\nMode = Normal\r\nSelectDelay = 32\r\nClickDelay = 32\r\nInPlaceX = 8\r\nInPlaceY = 8\r\n"
+              "\r\n[Mapping]\r\nCOM2 = 0, 0, 1000, 1000, 0\r\nCOM1 = 0, 0, 1000, 1000, 0\r\n");
+    // The self-reset of installation.
+    Regs pos = pc.mouse(3);
+    EXPECT_EQ(pos.bx, 0);
+    EXPECT_EQ(pos.cx, 320);
+    EXPECT_EQ(pos.dx, 100);
+}
+
+TEST(Install, TheResidentDriverFollowsTouchesOnEachPanel)
+{
+    Pc pc;
+    sim::ControllerLink& com1 = pc.serial(0);
+    sim::ControllerLink& com2 = pc.serial(1);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+
+    pc.play(com1, "raw 256 1024\nwait 100ms\nlift\n", 20 * sim::MS);
+    Regs down = pc.mouse(3);
+    EXPECT_EQ(down.bx, 1);
+    EXPECT_EQ(down.cx, 80);
+    EXPECT_EQ(down.dx, 99);
+    pc.m.wait(200 * sim::MS);
+    EXPECT_EQ(pc.mouse(3).bx, 0);
+    Regs released = pc.mouse(6, 0);
+    EXPECT_EQ(released.bx, 1);
+    EXPECT_EQ(released.cx, 80);
+
+    pc.play(com2, "raw 1024 1024\n", 20 * sim::MS);
+    Regs other = pc.mouse(3);
+    EXPECT_EQ(other.cx, 320);
+    EXPECT_EQ(other.dx, 99);
+}
+
+TEST(Install, CallsTheDriverDoesNotServeComeBackUnchanged)
+{
+    Pc pc;
+    pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    for (uint16_t ax : {uint16_t(0xFFFF), uint16_t(0x8000), uint16_t(0x22), uint16_t(0x4000), uint16_t(0x5A50),
+                        uint16_t(0x5A5F)}) {
+        SCOPED_TRACE(ax);
+        Regs in{};
+        in.ax = ax;
+        in.bx = 0x1111;
+        in.cx = 0x2222;
+        in.dx = 0x3333;
+        in.si = 0x4444;
+        in.di = 0x5555;
+        in.es = 0x6666;
+        Regs out = in;
+        int86(0x33, out);
+        EXPECT_EQ(out.ax, in.ax);
+        EXPECT_EQ(out.bx, in.bx);
+        EXPECT_EQ(out.cx, in.cx);
+        EXPECT_EQ(out.dx, in.dx);
+        EXPECT_EQ(out.si, in.si);
+        EXPECT_EQ(out.di, in.di);
+        EXPECT_EQ(out.es, in.es);
+    }
+    // The private range reaches the private functions.
+    EXPECT_EQ(pc.mouse(PRIV_IDENTIFY).ax, ANS_IDENTIFY);
+    EXPECT_EQ(pc.mouse(0x5A55).ax, 4);
+}
+
+TEST(Install, In480LineModeTheVerticalExtentIs480WhileTheBoundsStayAt199)
+{
+    sim::Config mode6e;
+    mode6e.videoMode = 0x6E;
+    Pc pc(mode6e);
+    sim::ControllerLink& com1 = pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    EXPECT_EQ(pc.mouse(3).cx, 320);
+    EXPECT_EQ(pc.mouse(3).dx, 100);
+    pc.play(com1, "raw 1024 200\nlift\n", 50 * sim::MS); // sy = 433: below maxY, the cursor stays
+    EXPECT_EQ(pc.mouse(3).dx, 100);
+    pc.play(com1, "raw 1024 1800\nlift\n", 50 * sim::MS); // sy = 480 - 422.08
+    EXPECT_EQ(pc.mouse(3).dx, 57);
+}
+
+TEST(Install, TheSettingsFileIsTheOneInTheProgramsDirectory)
+{
+    Pc pc({}, "C:\\TOUCH\\");
+    std::filesystem::create_directories(pc.m.hostPath("C:\\TOUCH"));
+    pc.m.writeFile("C:\\TOUCH\\korin.ini", "[MouseMode]\nMode = Select\n[Mapping]\nCOM1 = 10, 20, 990, 980, 2\n");
+    pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    FarPtr block{}, panel{};
+    ASSERT_TRUE(korinModeBlock(block));
+    EXPECT_EQ(pc.read16(block), MODE_SELECT);
+    ASSERT_TRUE(korinPanelList(panel));
+    EXPECT_EQ(int16_t(pc.read16(farAdd(panel, 16))), 10);
+    EXPECT_EQ(pc.read16(farAdd(panel, 24)), 2);
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), "");
+    EXPECT_NE(pc.m.readFile("C:\\TOUCH\\korin.ini").find("COM1 = 10, 20, 990, 980, 2\r\n"), std::string::npos);
+}
+
+TEST(Install, WhenDosRefusesResidencyTheVectorAndThePortsAreGivenBack)
+{
+    sim::Config refusing;
+    refusing.refuseResident = true;
+    Pc pc(refusing);
+    pc.serial(0);
+    FarCode before = pc.m.getVectorOf(0x33);
+    FarCode com1Vector = pc.m.getVectorOf(0x0C);
+    sim::RunResult r = pc.run("KORIN");
+    EXPECT_EQ(startup::lines(r.output), BANNER +
+                                            "Test COM1...OK\nTest COM2...no panel found\nTest  PS2...no panel found\n"
+                                            "Driver installed\nOops!! can NOT reside in memory?!\n");
+    EXPECT_FALSE(r.resident);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(pc.m.getVectorOf(0x0C), com1Vector);
+    EXPECT_EQ(pc.m.uart(0).state().ier, 0);
+}
+
+// installDriver with probe results whose ports no longer open: the PS/2
+// port of a machine without a pointing device.
+TEST(Install, APortThatCannotBeReopenedIsNamedAndWithoutAnyNothingIsInstalled)
+{
+    sim::Config noAux;
+    noAux.auxDevicePresent = false;
+    noAux.refuseResident = true;
+    Pc pc(noAux);
+    pc.serial(0);
+    comRegister(nullptr);
+    ps2Register();
+    FarCode before = pc.m.getVectorOf(0x33);
+
+    foundRate[PORT_ID_COM1] = -1;
+    foundRate[PORT_ID_COM2] = -1;
+    foundRate[PORT_ID_PS2] = 0;
+    size_t at = pc.m.console().size();
+    installDriver("C:\\KORIN.EXE");
+    EXPECT_EQ(startup::lines(pc.m.console().substr(at)), "Oops...can't open PS2\nOops!! can NOT reopen any port!?\n");
+    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), "");
+    EXPECT_EQ(portOpenCount(), 0);
+
+    // With COM1 still there, it carries on without PS2.
+    foundRate[PORT_ID_COM1] = 1;
+    at = pc.m.console().size();
+    installDriver("C:\\KORIN.EXE");
+    EXPECT_EQ(startup::lines(pc.m.console().substr(at)),
+              "Oops...can't open PS2\nDriver installed\nOops!! can NOT reside in memory?!\n");
+    EXPECT_NE(pc.m.readFile("C:\\korin.ini").find("COM1 = 0, 0, 1000, 1000, 0"), std::string::npos);
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini").find("PS2"), std::string::npos);
+    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(portOpenCount(), 0);
+    EXPECT_FALSE(panelList);
+}
+
+} // namespace
