@@ -35,6 +35,16 @@
     .set ARG0, 44
     .set ARG1, 48
 
+// The SP at the innermost call out of the program that has not returned, 0
+// when none: a callee may switch to a stack of its own and enable
+// interrupts, and an entry stub that then switches to its private stack
+// starts below this point when it lies inside that stack (pc/dos/entry.h).
+// Each call-out keeps the previous value on its stack and puts it back.
+    .section .bss.pcdos_reentrySp,"aw",@nobits
+    .balign 2
+    .globl pcdos_reentrySp
+pcdos_reentrySp: .skip 2
+
 // void pcdos_int86(uint32_t handler, Regs* regs)
 // Builds the frame an INT instruction builds (flags, CS, IP), enters the
 // handler with interrupts disabled and collects the registers and flags it
@@ -45,9 +55,11 @@ pcdos_int86:
     SAVE_ALL
     movl ARG0(%esp), %edx
     movl ARG1(%esp), %esi
+    pushw %cs:pcdos_reentrySp
     pushfw
     pushw %cs
     pushw $1f
+    movw %sp, %cs:pcdos_reentrySp
     pushl %edx
     pushw R_DS(%si)
     movw R_ES(%si), %es
@@ -68,7 +80,7 @@ pcdos_int86:
     movzwl %sp, %esp
     movw %cs, %si
     movw %si, %ds
-    movl ARG1+10(%esp), %esi
+    movl ARG1+12(%esp), %esi
     movw %ax, R_AX(%si)
     movw %bx, R_BX(%si)
     movw %cx, R_CX(%si)
@@ -80,6 +92,7 @@ pcdos_int86:
     popw R_DS(%si)
     popl %eax
     movw %ax, R_SI(%si)
+    popw %cs:pcdos_reentrySp
     RESTORE_ALL
     retl
 
@@ -89,13 +102,16 @@ pcdos_int86:
 pcdos_callAsInterrupt:
     SAVE_ALL
     movl ARG0(%esp), %edx
+    pushw %cs:pcdos_reentrySp
     pushfw
     pushw %cs
     pushw $1f
+    movw %sp, %cs:pcdos_reentrySp
     pushl %edx
     cli
     lretw
 1:  movzwl %sp, %esp
+    popw %cs:pcdos_reentrySp
     RESTORE_ALL
     retl
 
@@ -107,8 +123,10 @@ pcdos_farCall:
     SAVE_ALL
     movl ARG0(%esp), %edx
     movl ARG1(%esp), %esi
+    pushw %cs:pcdos_reentrySp
     pushw %cs
     pushw $1f
+    movw %sp, %cs:pcdos_reentrySp
     pushl %edx
     pushw R_DS(%si)
     movw R_ES(%si), %es
@@ -121,6 +139,7 @@ pcdos_farCall:
     popw %ds
     lretw
 1:  movzwl %sp, %esp
+    popw %cs:pcdos_reentrySp
     RESTORE_ALL
     retl
 

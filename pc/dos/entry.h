@@ -13,8 +13,10 @@
 //     return address and these 2 bytes, nothing else);
 //   - saves the caller's SS:ESP in code-segment scratch words;
 //   - stays on the current stack when SS is the program's segment and SP
-//     lies inside the private stack (a nested entry), else switches to the
-//     stack's top;
+//     lies inside the private stack (a nested entry); else switches to the
+//     private stack: PC_DOS_REENTRY_MARGIN bytes below pcdos_reentrySp when
+//     that lies inside it (entered from a callee of a call-out that runs on
+//     a stack of its own, see pc/dos/calls.S), or at its top;
 //   - pushes the caller's ESP and SS, then DS ES FS GS and pushal, so that
 //     ESP points at the EntryFrame; its esp slot holds the caller's ESP;
 //   - loads DS = ES = CS, clears the direction flag and calls
@@ -22,6 +24,11 @@
 //   - reverses everything with interrupts disabled and returns with iretw
 //     (interrupt entries) or popfw; lretw (far entries).
 #pragma once
+
+// What a callee may push on the caller's stack before it switches to its own
+// (DOS keeps 18 bytes of registers there, so does a compiler's interrupt
+// function), left alone by an entry below pcdos_reentrySp.
+#define PC_DOS_REENTRY_MARGIN 64
 
 #define PC_DOS_STR2(x) #x
 #define PC_DOS_STR(x) PC_DOS_STR2(x)
@@ -70,6 +77,13 @@
         "jmp 2f\n"                                                                        \
         "1: movw %ax, %ss\n"                                                              \
         "movl $pcstack_" #stackName "_top, %esp\n"                                        \
+        "movw %cs:pcdos_reentrySp, %ax\n"                                                 \
+        "cmpw $pcstack_" #stackName ", %ax\n"                                             \
+        "jbe 2f\n"                                                                        \
+        "cmpw %sp, %ax\n"                                                                 \
+        "ja 2f\n"                                                                         \
+        "subw $" PC_DOS_STR(PC_DOS_REENTRY_MARGIN) ", %ax\n"                              \
+        "movw %ax, %sp\n"                                                                 \
         "2: pushw $0\n"                                                                   \
         "pushw %cs:pcentry_" #entryName "_ss\n"                                           \
         "pushl %cs:pcentry_" #entryName "_esp\n"                                          \

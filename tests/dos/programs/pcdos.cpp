@@ -3,7 +3,9 @@
 // (software, nested, far and timer interrupts), files, exec, BIOS services.
 // Prints "ok <check>" or "FAIL <check>: ..." per check; the exit code is
 // the number of failures. "PCDOS.EXE child N" exits with N at once;
-// "PCDOS.EXE stay" and then "PCDOS.EXE call" check a resident entry.
+// "PCDOS.EXE stay" and then "PCDOS.EXE call" check a resident entry;
+// "PCDOS.EXE reentry" checks entries made while a call out of the program
+// runs on a stack of its own.
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
@@ -16,12 +18,56 @@
 
 PC_ENTRY_STACK(testStack, 512);
 PC_ENTRY_STACK(timerStack, 256);
+PC_ENTRY_STACK(reentryStack, 2048); // room for printing from the inner handler
 
-extern "C" char pcstack_testStack[], pcstack_testStack_top[];
+extern "C" char pcstack_testStack[], pcstack_testStack_top[], pcstack_reentryStack[];
+
+// Stands for a client's routine with a stack of its own: it saves registers
+// on the caller's stack, moves SS:SP into a buffer outside every private
+// stack, enables interrupts, enters the program twice through INT 67h and
+// switches back. foreignFar returns as a far-called routine, foreignInt as
+// an interrupt routine; foreign_sp is the lowest word it uses of the
+// caller's stack.
+extern "C" char foreignFar[], foreignInt[];
+extern "C" uint16_t foreign_sp;
+asm(".pushsection .bss.foreign,\"aw\",@nobits\n"
+    ".balign 2\n"
+    "foreign_stack: .skip 256\n"
+    "foreign_stack_top:\n"
+    "foreign_ss: .skip 2\n"
+    "foreign_sp: .skip 2\n"
+    ".popsection\n"
+    ".pushsection .text.foreign,\"ax\",@progbits\n"
+    ".code16\n"
+    "foreignFar: callw foreign_body\n"
+    "lretw\n"
+    "foreignInt: callw foreign_body\n"
+    "iretw\n"
+    "foreign_body:\n"
+    "pushaw\n"
+    "pushw %ds\n"
+    "pushw %es\n"
+    "movw %ss, %cs:foreign_ss\n"
+    "movw %sp, %cs:foreign_sp\n"
+    "movw %cs, %ax\n"
+    "movw %ax, %ss\n"
+    "movw $foreign_stack_top, %sp\n"
+    "sti\n"
+    "int $0x67\n"
+    "int $0x67\n"
+    "cli\n"
+    "movw %cs:foreign_ss, %ss\n"
+    "movw %cs:foreign_sp, %sp\n"
+    "popw %es\n"
+    "popw %ds\n"
+    "popaw\n"
+    "retw\n"
+    ".code16gcc\n"
+    ".popsection");
 
 namespace {
 
-enum : uint8_t { TEST_VECTOR = 0x66, TIMER_VECTOR = 0x1C };
+enum : uint8_t { TEST_VECTOR = 0x66, INNER_VECTOR = 0x67, FOREIGN_VECTOR = 0x68, TIMER_VECTOR = 0x1C };
 enum : uint16_t { NEST = 0x4E45 };
 
 int failures;
@@ -272,6 +318,101 @@ void checkBios()
     report("cursor shape", farRead16(biosDataArea(0x60)) == 0x0607);
 }
 
+// Entries under a call-out whose callee switched stacks: the outer handler
+// calls the foreign routine (farCall, callAsInterrupt, int86 by the code in
+// AX), which enters the inner handler twice on the same private stack.
+enum : uint16_t { FRAME_BYTES = sizeof(EntryFrame) + 8 }; // and the caller's SS:ESP above it
+const char* reentryCase;
+uint16_t innerCalls, innerFrames[2];
+uint8_t outerFrameCopy[FRAME_BYTES];
+bool outerIntact;
+FarCode oldVectors[3];
+const uint8_t reentryVectors[3] = {TEST_VECTOR, INNER_VECTOR, FOREIGN_VECTOR};
+
+FarCode codeAt(const char* label) { return FarCode{nearOffsetOf(label), farAddressOf(label).segment}; }
+
+void unhookReentry()
+{
+    for (uint16_t i = 0; i < 3; ++i)
+        setVector(reentryVectors[i], oldVectors[i]);
+}
+
+void onReentryInner(EntryFrame& frame)
+{
+    uint16_t at = nearOffsetOf(&frame);
+    if (innerCalls < 2)
+        innerFrames[innerCalls] = at;
+    ++innerCalls;
+    if (uint16_t(at + FRAME_BYTES) > foreign_sp) {
+        // Started over live frames of the outer handler or of the foreign
+        // routine: nothing above can return safely, so report from here.
+        char detail[60];
+        formatTo(detail, sizeof detail, "inner frame %04X over the caller's stack at %04X", at, foreign_sp);
+        report(reentryCase, false, detail);
+        unhookReentry();
+        dosExit(uint8_t(failures));
+    }
+    (void)getVector(INNER_VECTOR); // a call-out of its own, nested in the foreign one
+}
+PC_INTERRUPT_ENTRY(reentryInner, onReentryInner, reentryStack);
+
+void onReentryOuter(EntryFrame& frame)
+{
+    static const uint16_t pattern[4] = {0xC0DE, 0x1234, 0xBEEF, 0x5AA5};
+    volatile uint16_t canary[4];
+    for (uint16_t i = 0; i < 4; ++i)
+        canary[i] = pattern[i];
+    FarPtr framePtr = farAddressOf(&frame);
+    farCopyIn(outerFrameCopy, framePtr, FRAME_BYTES);
+    uint16_t how = frame.ax();
+    if (how == 0) {
+        farCall(codeAt(foreignFar), Regs{});
+    } else if (how == 1) {
+        callAsInterrupt(codeAt(foreignInt));
+    } else {
+        Regs r = {};
+        int86(FOREIGN_VECTOR, r);
+    }
+    bool intact = true;
+    for (uint16_t i = 0; i < 4; ++i)
+        intact = intact && canary[i] == pattern[i];
+    uint8_t now[FRAME_BYTES];
+    farCopyIn(now, framePtr, FRAME_BYTES);
+    for (uint16_t i = 0; i < FRAME_BYTES; ++i)
+        intact = intact && now[i] == outerFrameCopy[i];
+    outerIntact = intact;
+    frame.setAx(uint16_t(~how));
+}
+PC_INTERRUPT_ENTRY(reentryOuter, onReentryOuter, reentryStack);
+
+int reentryTest()
+{
+    for (uint16_t i = 0; i < 3; ++i)
+        oldVectors[i] = getVector(reentryVectors[i]);
+    setVector(TEST_VECTOR, entryAddress(reentryOuter));
+    setVector(INNER_VECTOR, entryAddress(reentryInner));
+    setVector(FOREIGN_VECTOR, codeAt(foreignInt));
+    static const char* const names[3] = {"reentry farCall", "reentry callAsInterrupt", "reentry int86"};
+    uint16_t bottom = nearOffsetOf(pcstack_reentryStack);
+    for (uint16_t how = 0; how < 3; ++how) {
+        reentryCase = names[how];
+        innerCalls = 0;
+        innerFrames[0] = innerFrames[1] = 0;
+        outerIntact = false;
+        Regs r = {};
+        r.ax = how;
+        int86(TEST_VECTOR, r);
+        char detail[80];
+        formatTo(detail, sizeof detail, "%u inner calls at %04X %04X, outer %s, ax %04X", unsigned(innerCalls),
+                 innerFrames[0], innerFrames[1], outerIntact ? "intact" : "damaged", r.ax);
+        report(names[how], outerIntact && innerCalls == 2 && innerFrames[0] == innerFrames[1]
+                               && innerFrames[0] > bottom && r.ax == uint16_t(~how),
+               detail);
+    }
+    unhookReentry();
+    return failures;
+}
+
 // "stay": hooks the test vector and stays resident with its static data
 // only; "call": another instance calls that resident handler.
 int residentTest(const char* mode)
@@ -298,6 +439,8 @@ int pcdosMain(int argc, char** argv, char** envp)
 {
     if (argc == 3 && compareText(argv[1], "child") == 0)
         return int(textToLong(argv[2]));
+    if (argc == 2 && compareText(argv[1], "reentry") == 0)
+        return reentryTest();
     if (argc == 2)
         return residentTest(argv[1]);
     checkStartUp(argc, argv, envp);
