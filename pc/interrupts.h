@@ -68,7 +68,9 @@ typedef void (*EntryHandler)(EntryFrame& frame);
 //   PC_FAR_ENTRY(entryName, handler, stackName)
 //     a far-callable routine (ends with a far return).
 // The entry loads the program's segments, switches to the private stack
-// (staying below the current stack pointer when it is already on it), calls
+// (staying below the current stack pointer when it is already on it, or
+// below the point where the program called out to code that switched to a
+// stack of its own), calls
 // handler(frame) and returns with the caller's registers as the frame holds
 // them. entryAddress(entryName) is the FarCode to install or hand out.
 
