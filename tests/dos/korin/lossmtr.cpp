@@ -1,0 +1,104 @@
+// LOSSMTR.EXE [SECONDS]: counts the touch reports that reach the resident
+// driver while the controller streams at 19200 baud. Puts COM1 (held by
+// the driver) at 19200 baud, registers a capture buffer for it, and polls
+// INT 33h function 03h in a loop, emptying the buffer with interrupts
+// disabled. Counts from the first touched report to the lift-off report
+// (or SECONDS, default 120). Prints "reports N bytes N fullest N lift yes|no".
+#include "driver/korin_api.h"
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/hw/uart8250.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+#include "rt/convert.h"
+#include "rt/format.h"
+
+namespace {
+
+enum : uint16_t { COM1_BASE = 0x3F8, DIVISOR_19200 = 6 };
+
+struct Capture {
+    uint16_t count;
+    uint8_t data[CAPTURE_CAPACITY];
+};
+Capture capture;
+uint8_t chunk[CAPTURE_CAPACITY];
+
+Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
+{
+    Regs r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    int86(0x33, r);
+    return r;
+}
+
+void setDivisor(uint16_t divisor)
+{
+    InterruptGuard guard;
+    uint8_t lcr = inb(COM1_BASE + UART_LCR);
+    outb(COM1_BASE + UART_LCR, lcr | UART_LCR_DLAB);
+    outb(COM1_BASE + UART_DLL, uint8_t(divisor));
+    outb(COM1_BASE + UART_DLM, uint8_t(divisor >> 8));
+    outb(COM1_BASE + UART_LCR, lcr);
+}
+
+int lossmtrMain(int argc, char** argv, char** envp)
+{
+    uint32_t seconds = uint32_t(argc > 1 ? textToLong(argv[1]) : 120);
+    if (farCodeIsNull(getVector(0x33)) || mouse(PRIV_IDENTIFY).ax != ANS_IDENTIFY) {
+        printOut("driver not resident\n");
+        return 1;
+    }
+    setDivisor(DIVISOR_19200);
+    FarPtr buffer = farAddressOf(&capture);
+    if (mouse(PRIV_CAPTURE_ON, buffer.offset, PORT_ID_COM1, buffer.segment).ax != ANS_DONE) {
+        printOut("capture refused\n");
+        return 1;
+    }
+
+    uint32_t reports = 0, bytes = 0;
+    uint16_t fullest = 0;
+    bool started = false, lifted = false;
+    uint32_t began = biosTicks();
+    uint32_t limit = seconds * 182 / 10;
+    while (!lifted && biosTicks() - began < limit) {
+        mouse(3);
+        uint16_t n;
+        {
+            InterruptGuard guard;
+            n = capture.count <= CAPTURE_CAPACITY ? capture.count : uint16_t(CAPTURE_CAPACITY);
+            for (uint16_t i = 0; i < n; ++i)
+                chunk[i] = capture.data[i];
+            capture.count = 0;
+        }
+        if (n > fullest)
+            fullest = n;
+        for (uint16_t i = 0; i < n && !lifted; ++i) {
+            uint8_t b = chunk[i];
+            if (!(b & 0x80))
+                continue;
+            bool touched = b & 0x10;
+            if (touched)
+                started = true;
+            if (!started)
+                continue;
+            ++reports;
+            lifted = !touched;
+        }
+        if (started)
+            bytes += n;
+    }
+    mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1);
+    setDivisor(12);
+    printOut("reports %lu bytes %lu fullest %u lift %s\n", (unsigned long)reports, (unsigned long)bytes,
+             unsigned(fullest), lifted ? "yes" : "no");
+    return lifted ? 0 : 1;
+}
+
+} // namespace
+
+PROGRAM_ENTRY(lossmtrMain)

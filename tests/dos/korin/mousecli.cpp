@@ -1,0 +1,99 @@
+// MOUSECLI.EXE RELEASES [SECONDS]: an INT 33h client of the resident driver.
+// Resets the mouse, installs an event handler for every event, and waits
+// (at most SECONDS, default 90) until the left button was released RELEASES
+// times. Prints the reset answer, the start position, every event the
+// handler got with its AX BX CX DX, and then the position, buttons and the
+// press and release counts and positions. The exit code is 0 when all the
+// releases came, else 1.
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/interrupts.h"
+#include "pc/program.h"
+#include "rt/convert.h"
+#include "rt/format.h"
+
+namespace {
+
+enum : uint16_t { MAX_EVENTS = 160, ALL_EVENTS = 0x1F };
+
+struct Event {
+    uint16_t ax, bx, cx, dx;
+};
+Event events[MAX_EVENTS];
+volatile uint16_t eventCount;
+volatile uint16_t releases;
+uint16_t droppedEvents;
+
+Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0)
+{
+    Regs r{};
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.es = es;
+    int86(0x33, r);
+    return r;
+}
+
+void onEvent(EntryFrame& frame)
+{
+    if (frame.ax() & 4)
+        ++releases;
+    if (eventCount < MAX_EVENTS)
+        events[eventCount++] = Event{frame.ax(), frame.bx(), frame.cx(), frame.dx()};
+    else
+        ++droppedEvents;
+}
+
+} // namespace
+
+PC_ENTRY_STACK(clientStack, 512);
+PC_FAR_ENTRY(clientEvent, onEvent, clientStack);
+
+namespace {
+
+int mousecliMain(int argc, char** argv, char** envp)
+{
+    uint16_t wanted = uint16_t(argc > 1 ? textToLong(argv[1]) : 1);
+    uint32_t seconds = uint32_t(argc > 2 ? textToLong(argv[2]) : 90);
+    if (farCodeIsNull(getVector(0x33))) {
+        printOut("no mouse driver\n");
+        return 1;
+    }
+    Regs reset = mouse(0);
+    printOut("reset AX=%04X BX=%d\n", reset.ax, reset.bx);
+    Regs start = mouse(3);
+    printOut("start %d,%d buttons %d\n", int16_t(start.cx), int16_t(start.dx), start.bx);
+
+    FarCode handler = entryAddress(clientEvent);
+    mouse(0x0C, 0, ALL_EVENTS, handler.offset, handler.segment);
+    uint32_t began = biosTicks();
+    uint32_t limit = seconds * 182 / 10;
+    while (releases < wanted && biosTicks() - began < limit)
+        mouse(3);
+    mouse(0x0C, 0, 0, 0, 0);
+
+    uint16_t n;
+    {
+        InterruptGuard guard;
+        n = eventCount;
+    }
+    for (uint16_t i = 0; i < n; ++i)
+        printOut("event AX=%04X BX=%d CX=%d DX=%d\n", events[i].ax, events[i].bx, int16_t(events[i].cx),
+                 int16_t(events[i].dx));
+    if (droppedEvents)
+        printOut("%d more events\n", droppedEvents);
+    Regs now = mouse(3);
+    printOut("cursor %d,%d buttons %d\n", int16_t(now.cx), int16_t(now.dx), now.bx);
+    Regs press = mouse(5, 0);
+    printOut("presses %d last at %d,%d\n", press.bx, int16_t(press.cx), int16_t(press.dx));
+    Regs release = mouse(6, 0);
+    printOut("releases %d last at %d,%d\n", release.bx, int16_t(release.cx), int16_t(release.dx));
+    printOut(releases >= wanted ? "all releases seen\n" : "timed out\n");
+    return releases >= wanted ? 0 : 1;
+}
+
+} // namespace
+
+PROGRAM_ENTRY(mousecliMain)
