@@ -4,7 +4,9 @@
 // times. Prints the reset answer, the start position, every event the
 // handler got with its AX BX CX DX, and then the position, buttons and the
 // press and release counts and positions. The exit code is 0 when all the
-// releases came, else 1.
+// releases came, else 1. The handler itself calls function 03h, as a
+// client may from inside the driver's touch processing, and records what
+// that nested call answered.
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/interrupts.h"
@@ -18,6 +20,7 @@ enum : uint16_t { MAX_EVENTS = 160, ALL_EVENTS = 0x1F };
 
 struct Event {
     uint16_t ax, bx, cx, dx;
+    Regs nested;
 };
 Event events[MAX_EVENTS];
 volatile uint16_t eventCount;
@@ -40,8 +43,9 @@ void onEvent(EntryFrame& frame)
 {
     if (frame.ax() & 4)
         ++releases;
+    Regs now = mouse(3);
     if (eventCount < MAX_EVENTS)
-        events[eventCount++] = Event{frame.ax(), frame.bx(), frame.cx(), frame.dx()};
+        events[eventCount++] = Event{frame.ax(), frame.bx(), frame.cx(), frame.dx(), now};
     else
         ++droppedEvents;
 }
@@ -80,8 +84,9 @@ int mousecliMain(int argc, char** argv, char** envp)
         n = eventCount;
     }
     for (uint16_t i = 0; i < n; ++i)
-        printOut("event AX=%04X BX=%d CX=%d DX=%d\n", events[i].ax, events[i].bx, int16_t(events[i].cx),
-                 int16_t(events[i].dx));
+        printOut("event AX=%04X BX=%d CX=%d DX=%d, 03h: AX=%d BX=%d CX=%d DX=%d\n", events[i].ax, events[i].bx,
+                 int16_t(events[i].cx), int16_t(events[i].dx), events[i].nested.ax, events[i].nested.bx,
+                 int16_t(events[i].nested.cx), int16_t(events[i].nested.dx));
     if (droppedEvents)
         printOut("%d more events\n", droppedEvents);
     Regs now = mouse(3);
