@@ -44,7 +44,9 @@ class Unit:
 
 
 def parse_map(path):
-    """Input sections with their output section, address, size and source."""
+    """Input sections with their output section, address, size and source.
+    ld writes a long section name on a line of its own, its address, size
+    and source on the next; symbol lines (address and name) follow."""
     units = []
     out = None
     pending = None
@@ -55,35 +57,25 @@ def parse_map(path):
     for line in text.split("\n"):
         head = re.match(r"^(\.[\w.]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", line)
         if head:
-            out = head.group(1)
-            pending = None
+            out, pending = head.group(1), None
             continue
-        if line.startswith("/DISCARD/") or line.startswith("OUTPUT("):
-            out = None
         whole = re.match(r"^ (\.[^\s*]+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
-        if whole:
-            pending = None
-            if out:
-                units.append(Unit(whole.group(1), int(whole.group(2), 16), int(whole.group(3), 16),
-                                  whole.group(4).strip(), out))
-            continue
-        name_only = re.match(r"^ (\.[^\s*]+)$", line)
-        if name_only:
-            pending = name_only.group(1)
-            continue
+        alone = re.match(r"^ (\.[^\s*]+)$", line)
         rest = re.match(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$", line)
-        if rest and pending:
-            if out:
-                units.append(Unit(pending, int(rest.group(1), 16), int(rest.group(2), 16),
-                                  rest.group(3).strip(), out))
-            pending = None
-            continue
         symbol = re.match(r"^\s+0x([0-9a-f]+)\s+([^\s0].*)$", line)
-        if symbol and units and units[-1].start <= int(symbol.group(1), 16) < max(units[-1].end, units[-1].start + 1):
+        if whole:
+            units.append(Unit(whole.group(1), int(whole.group(2), 16), int(whole.group(3), 16),
+                              whole.group(4).strip(), out))
+            pending = None
+        elif alone:
+            pending = alone.group(1)
+        elif rest and pending:
+            units.append(Unit(pending, int(rest.group(1), 16), int(rest.group(2), 16), rest.group(3).strip(), out))
+            pending = None
+        elif symbol and units and units[-1].start <= int(symbol.group(1), 16) < units[-1].end:
             units[-1].symbols.append(symbol.group(2).strip())
-            continue
-        if not rest:
-            pending = None if not name_only else pending
+        else:
+            pending = None
     return [u for u in units if u.size > 0 and u.out in ALLOCATED
             and re.match(r"\.(text|rodata|data|bss)\b", u.section)]
 
@@ -218,8 +210,7 @@ def main():
     code = total(lambda u: resident(u) and u.out == ".text")
     code_needed = total(lambda u: resident(u) and u.out == ".text" and id(u) in needed)
     consts = total(lambda u: resident(u) and u.out == ".rodata")
-    arena = total(lambda u: resident(u) and any(re.search(r"\barena\b", s) for s in u.symbols + [u.section])
-                  and u.out in (".data", ".bss"))
+    arena = total(lambda u: resident(u) and u.out in (".data", ".bss") and short_source(u.source) == "arena")
     stacks = total(lambda u: resident(u) and u.section.startswith(".bss.pcstack_"))
     entry_scratch = total(lambda u: resident(u) and u.section.startswith(".bss.pcentry_"))
     driver_state = total(lambda u: resident(u) and u.out in (".data", ".bss") and "state.cpp" in u.source)
@@ -232,7 +223,7 @@ def main():
     if not args.quiet:
         print("resident image of %s (bytes)" % args.elf.split("/")[-1])
         print("  program segment prefix     %6d" % PSP_SIZE)
-        print("  code                       %6d  (%d reached from the interrupt entries, %d start-up only)"
+        print("  code                       %6d  (%d reachable from the interrupt entries and function pointers, %d start-up only)"
               % (code, code_needed, code - code_needed))
         print("  constants                  %6d" % consts)
         print("  arena (records, queues)    %6d" % arena)

@@ -2,8 +2,11 @@
 // driver while the controller streams at 19200 baud. Puts COM1 (held by
 // the driver) at 19200 baud, registers a capture buffer for it, and polls
 // INT 33h function 03h in a loop, emptying the buffer with interrupts
-// disabled. Counts from the first touched report to the lift-off report
-// (or SECONDS, default 120). Prints "reports N bytes N fullest N lift yes|no".
+// disabled. Once the line has been quiet for two seconds (so that a touch
+// already under way is not counted), counts the complete reports (a sync
+// byte and four data bytes) from the next touched report to its lift-off
+// report, or for SECONDS (default 120), and the reports cut short. Prints
+// "reports N cut N bytes N fullest N lift yes|no".
 #include "driver/korin_api.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"
@@ -17,6 +20,7 @@
 namespace {
 
 enum : uint16_t { COM1_BASE = 0x3F8, DIVISOR_19200 = 6 };
+enum : uint32_t { QUIET_TICKS = 37 }; // 2 s at 18.2 Hz
 
 struct Capture {
     uint16_t count;
@@ -60,10 +64,10 @@ int lossmtrMain(int argc, char** argv, char** envp)
         return 1;
     }
 
-    uint32_t reports = 0, bytes = 0;
-    uint16_t fullest = 0;
-    bool started = false, lifted = false;
-    uint32_t began = biosTicks();
+    uint32_t reports = 0, cut = 0, bytes = 0;
+    uint16_t fullest = 0, collected = 0;
+    bool armed = false, started = false, lifted = false, touched = false;
+    uint32_t began = biosTicks(), lastByte = began;
     uint32_t limit = seconds * 182 / 10;
     while (!lifted && biosTicks() - began < limit) {
         mouse(3);
@@ -77,25 +81,34 @@ int lossmtrMain(int argc, char** argv, char** envp)
         }
         if (n > fullest)
             fullest = n;
+        uint32_t now = biosTicks();
+        if (!armed) {
+            armed = n == 0 && now - lastByte >= QUIET_TICKS;
+            if (n)
+                lastByte = now;
+            continue;
+        }
         for (uint16_t i = 0; i < n && !lifted; ++i) {
             uint8_t b = chunk[i];
-            if (!(b & 0x80))
-                continue;
-            bool touched = b & 0x10;
-            if (touched)
-                started = true;
-            if (!started)
-                continue;
-            ++reports;
-            lifted = !touched;
+            if (b & 0x80) {
+                if (collected)
+                    ++cut;
+                touched = b & 0x10;
+                started = started || touched;
+                collected = started ? 1 : 0;
+            } else if (collected && ++collected == 5) {
+                ++reports;
+                collected = 0;
+                lifted = !touched;
+            }
         }
         if (started)
             bytes += n;
     }
     mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1);
     setDivisor(12);
-    printOut("reports %lu bytes %lu fullest %u lift %s\n", (unsigned long)reports, (unsigned long)bytes,
-             unsigned(fullest), lifted ? "yes" : "no");
+    printOut("reports %lu cut %lu bytes %lu fullest %u lift %s\n", (unsigned long)reports, (unsigned long)cut,
+             (unsigned long)bytes, unsigned(fullest), lifted ? "yes" : "no");
     return lifted ? 0 : 1;
 }
 

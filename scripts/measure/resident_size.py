@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Prints KORIN's resident size: the drop of the largest free block of
+conventional memory when KORIN goes resident in DOSBox (its environment
+block included), measured by MEMFREE (INT 21h AH=48h, BX=FFFFh) before and
+after; and the parts of the resident image from the link map.
+
+  scripts/measure/resident_size.py [--build DIR] [--no-build]
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox_run  # noqa: E402
+
+
+def largest(text):
+    m = re.search(r"largest (\d+) bytes", text or "")
+    if not m:
+        raise SystemExit("MEMFREE printed no figure: %r" % text)
+    return int(m.group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default=os.path.join(dosbox_run.ROOT, "build"))
+    parser.add_argument("--no-build", action="store_true")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    if not args.no_build:
+        dosbox_run.build(build)
+
+    scenario = {
+        "cycles": "max",
+        "timeout": 120,
+        "serial": {"1": {}},
+        "steps": [{"run": "MEMFREE.EXE"}, {"run": "KORIN.EXE"}, {"run": "MEMFREE.EXE"}],
+    }
+    before, korin, after = dosbox_run.run(scenario, build, "resident")
+    if "Driver installed" not in (korin or ""):
+        raise SystemExit("KORIN did not install:\n%s" % korin)
+    drop = largest(before) - largest(after)
+
+    driver = os.path.join(build, "dos", "driver")
+    subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "resident_map.py"),
+                    os.path.join(driver, "korin.elf"), os.path.join(driver, "korin.map"), "--target", "8192"],
+                   check=True)
+    print("largest free block before KORIN %d bytes, after %d bytes" % (largest(before), largest(after)))
+    print("KORIN resident in DOSBox: %d bytes (%.1f KiB) of conventional memory, environment included; target 8192"
+          % (drop, drop / 1024.0))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
