@@ -1,69 +1,12 @@
-// Command frames, text replies and report collection over a Port-layer handle.
+// Command frames and report collection over a Port-layer handle: what the
+// resident driver also uses from interrupt code. Text queries are in
+// link_query.cpp.
 #include "link/link.h"
-
-#include "pc/bios.h"
 
 int16_t sendCommand(PortHandle handle, char letter)
 {
     const uint8_t frame[3] = {SOH, uint8_t(letter), CR};
     return portWrite(handle, frame, sizeof frame);
-}
-
-namespace {
-
-const uint16_t POLL_MS = 10;
-// The wait in BIOS ticks (18.2 per second), rounded up.
-const uint32_t WAIT_TICKS = (uint32_t(QUERY_TEXT_WAIT_MS) * 182 + 9999) / 10000;
-
-uint32_t ticksSince(uint32_t start)
-{
-    uint32_t now = biosTicks();
-    return now >= start ? now - start : now + BIOS_TICKS_PER_DAY - start; // midnight
-}
-
-} // namespace
-
-// Gives up after QUERY_TEXT_WAIT_MS, counted both in waits of POLL_MS while
-// nothing arrives and on the BIOS tick count, so neither a silent controller
-// nor a stream of bytes without CR keeps it waiting.
-void queryText(PortHandle handle, char letter, char* text)
-{
-    text[0] = 0;
-    sendCommand(handle, letter);
-
-    uint8_t area[LINK_TEXT_SIZE];
-    uint16_t n = 0;
-    uint16_t waited = 0;
-    uint32_t start = biosTicks();
-    bool gotCr = false;
-    while (!gotCr && n < LINK_TEXT_SIZE) {
-        int16_t got = portRead(handle, area + n, uint16_t(LINK_TEXT_SIZE - n));
-        if (got < 0)
-            return;
-        for (int16_t i = 0; i < got && !gotCr; i++)
-            gotCr = area[n + i] == CR;
-        n = uint16_t(n + got);
-        if (gotCr)
-            break;
-        if (waited >= QUERY_TEXT_WAIT_MS || ticksSince(start) > WAIT_TICKS)
-            return;
-        if (got == 0) {
-            biosWaitMs(POLL_MS);
-            waited = uint16_t(waited + POLL_MS);
-        }
-    }
-    uint16_t cr = 0;
-    while (cr < n && area[cr] != CR)
-        cr++;
-    if (cr == n)
-        return;
-    uint16_t soh = 0;
-    while (soh < cr && area[soh] != SOH)
-        soh++;
-    uint16_t out = 0;
-    for (uint16_t i = uint16_t(soh + 2); i < cr; i++)
-        text[out++] = char(area[i]);
-    text[out] = 0;
 }
 
 int16_t reportCollect(uint8_t* packet, uint16_t* count, uint8_t byte)

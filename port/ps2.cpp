@@ -1,38 +1,32 @@
-// The PS/2 driver "PS2": bytes to the device go one at a time through the
-// 8042, each after the device acknowledged the previous one.
+// The PS/2 driver "PS2" on an open port: bytes to the device go one at a
+// time through the 8042, each after the device acknowledged the previous
+// one. Registration, open and close are in ps2_setup.cpp.
 #include "port/ps2.h"
 
 #include "pc/cpu.h"
-#include "pc/dos.h"
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
 #include "pc/interrupts.h"
-#include "port/arena.h"
-#include "port/entries.h"
+#include "port/ps2_state.h"
 
-namespace {
+namespace aux {
 
 Near<Ps2Record> current;
 FarCode savedAuxVector;
 FarCode savedKeyboardVector;
-uint16_t sending;  // a byte went to the device and its answer is awaited
+uint16_t sending;
 uint16_t lastSent;
+
+} // namespace aux
+
+using namespace aux;
+
+namespace {
 
 // Bounds every wait on the 8042, so a controller that never takes a byte
 // cannot hang the program (a working one takes it within microseconds).
 const uint16_t KBC_WAIT_LIMIT = 0xFFFF;
 const uint16_t KBC_SERVE_LIMIT = 10000;
-
-bool ps2DevicePresent()
-{
-    Regs regs = {};
-    regs.ax = 0xC204;
-    {
-        InterruptGuard guard;
-        int86(0x15, regs);
-    }
-    return !(regs.flags & FLAG_CARRY);
-}
 
 // Waits until the 8042 has taken the last byte written, serving the bytes it
 // holds for the PC meanwhile so none is lost.
@@ -62,58 +56,9 @@ void kbcSendAux(uint8_t byte)
     outb(KBC_DATA, byte);
 }
 
-int16_t ps2Open(const char* name, uint16_t mode, PortRecord* record)
-{
-    // One current record and one pair of saved vectors: a second open would
-    // save this port's own entries as the previous handlers.
-    if (current) {
-        portErrno = PORT_ERR_REFUSED;
-        return -1;
-    }
-    Ps2Record* ps2 = static_cast<Ps2Record*>(arenaAlloc(sizeof(Ps2Record)));
-    if (!ps2) {
-        portErrno = PORT_ERR_OPEN;
-        return -1;
-    }
-    ps2->owner = Near<PortRecord>::of(record);
-    record->driverData = nearOffsetOf(ps2);
-    if (!ps2DevicePresent()) {
-        arenaFree(ps2);
-        record->driverData = 0;
-        portErrno = PORT_ERR_REFUSED;
-        return -1;
-    }
-    current = Near<Ps2Record>::of(ps2);
-    InterruptGuard guard;
-    // A byte left unacknowledged by an earlier open would otherwise keep
-    // every write of this one waiting for an answer that never comes.
-    sending = 0;
-    savedAuxVector = getVector(AUX_VECTOR);
-    setVector(AUX_VECTOR, ps2AuxEntryAddress());
-    savedKeyboardVector = getVector(KEYBOARD_VECTOR);
-    setVector(KEYBOARD_VECTOR, ps2KeyboardEntryAddress());
-    return 0;
-}
+} // namespace
 
-int16_t ps2Close(PortRecord* record)
-{
-    {
-        InterruptGuard guard;
-        if (!farCodeIsNull(savedAuxVector)) {
-            setVector(AUX_VECTOR, savedAuxVector);
-            savedAuxVector = FarCode{0, 0};
-        }
-        if (!farCodeIsNull(savedKeyboardVector)) {
-            setVector(KEYBOARD_VECTOR, savedKeyboardVector);
-            savedKeyboardVector = FarCode{0, 0};
-        }
-        current = Near<Ps2Record>{0};
-    }
-    arenaFree(nearPointerAt(record->driverData));
-    return 0;
-}
-
-int16_t ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
+int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
 {
     ByteQueue* tx = record->txQueue.get();
     InterruptGuard guard;
@@ -131,24 +76,13 @@ int16_t ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
     return int16_t(queued);
 }
 
-int16_t ps2Ioctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
+int16_t aux::ps2Ioctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
 {
     if (code != PORT_SET_CALLBACK)
         return -1;
     InterruptGuard guard;
     record->callback = a;
     record->callbackArg = b;
-    return 0;
-}
-
-const PortOps ps2Ops = {ps2Open, ps2Close, ps2Write, ps2Ioctl};
-
-} // namespace
-
-int16_t ps2Register()
-{
-    if (portRegister("PS2", &ps2Ops) < 0)
-        dosExit(0);
     return 0;
 }
 

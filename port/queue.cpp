@@ -1,20 +1,8 @@
-// The 180-byte ring queue between a port's interrupt routine and the main line.
-#include "port/arena.h"
+// The 180-byte ring queue between a port's interrupt routine and the main line
+// (queueNew and queueDelete go with open and close, in port_setup.cpp).
 #include "port/port.h"
 
 uint16_t queueErrno;
-
-ByteQueue* queueNew()
-{
-    ByteQueue* q = static_cast<ByteQueue*>(arenaAlloc(sizeof(ByteQueue)));
-    if (q) {
-        q->last = -1;
-        q->first = -1;
-    }
-    return q;
-}
-
-void queueDelete(ByteQueue* queue) { arenaFree(queue); }
 
 int16_t queuePut(ByteQueue* queue, uint8_t byte)
 {

@@ -1,4 +1,5 @@
-// BIOS services: keyboard (INT 16h), video (INT 10h), the data area, waits.
+// BIOS services: keyboard (INT 16h), cursor shape (INT 10h), the tick count,
+// waits. The video mode byte, which resident code reads, is in bios_mode.cpp.
 #include "pc/bios.h"
 
 #include "pc/cpu.h"
@@ -20,8 +21,6 @@ uint16_t biosReadKey()
     int86(0x16, r);
     return r.ax;
 }
-
-uint8_t biosVideoMode() { return farRead8(biosDataArea(0x49)); }
 
 void biosSetCursorShape(uint8_t startLine, uint8_t endLine)
 {

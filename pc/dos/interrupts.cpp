@@ -1,4 +1,5 @@
-// Vectors through DOS, INT calls, far calls and near code references.
+// Far calls, handlers called as interrupts and near code references. INT n
+// and getting and setting a vector through DOS are in vectors.cpp.
 #include "pc/interrupts.h"
 
 #include <stddef.h>
@@ -9,12 +10,11 @@ static_assert(offsetof(EntryFrame, esp) == 12, "pushal layout");
 static_assert(offsetof(EntryFrame, eax) == 28, "pushal layout");
 static_assert(offsetof(EntryFrame, gs) == 32, "segments pushed after pushal");
 static_assert(offsetof(EntryFrame, ds) == 38, "segments pushed after pushal");
-// pc/dos/calls.S reads the register block by these offsets.
+// pc/dos/callout.inc gives the register block these offsets.
 static_assert(offsetof(Regs, si) == 8 && offsetof(Regs, ds) == 14 && offsetof(Regs, flags) == 18,
-              "Regs layout used by pc/dos/calls.S");
+              "Regs layout used by pc/dos/callout.inc");
 
 extern "C" {
-void pcdos_int86(uint32_t handler, Regs* regs);
 void pcdos_callAsInterrupt(uint32_t handler);
 void pcdos_farCall(uint32_t routine, const Regs* regs);
 }
@@ -35,29 +35,6 @@ inline uint16_t codeSegment()
 FarCode pcdos::codeAddress(uint16_t offset)
 {
     return FarCode{offset, codeSegment()};
-}
-
-FarCode getVector(uint8_t vector)
-{
-    Regs r = {};
-    r.ax = uint16_t(0x3500 | vector);
-    int86(0x21, r);
-    return FarCode{r.bx, r.es};
-}
-
-void setVector(uint8_t vector, FarCode handler)
-{
-    Regs r = {};
-    r.ax = uint16_t(0x2500 | vector);
-    r.dx = handler.offset;
-    r.ds = handler.segment;
-    int86(0x21, r);
-}
-
-void int86(uint8_t vector, Regs& regs)
-{
-    FarPtr entry = vectorTableEntry(vector);
-    pcdos_int86(farRead32(entry), &regs);
 }
 
 void callAsInterrupt(FarCode handler) { pcdos_callAsInterrupt(packed(handler)); }

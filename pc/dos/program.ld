@@ -10,11 +10,16 @@ EXTERN(_start)
 SECTIONS
 {
     . = 0x100;
+    /* An inline function that was not inlined is one COMDAT group per
+       object, and the linker keeps the first copy it meets, perhaps one from
+       a transient object: grouped sections stay resident whatever their file. */
     .text : {
         KEEP(*(.text.start))
+        INPUT_SECTION_FLAGS(SHF_GROUP) *(.text .text.*)
         @DOS_RESIDENT_FILES@(.text .text.*)
     }
     .rodata : {
+        INPUT_SECTION_FLAGS(SHF_GROUP) *(.rodata .rodata.*)
         @DOS_RESIDENT_FILES@(.rodata .rodata.*)
     }
     .data : {

@@ -1,0 +1,38 @@
+// The serial driver's per-slot state and its operations on an open port,
+// shared by serial.cpp (interrupt service, write, ioctl: resident) and
+// serial_setup.cpp (registration, open, close: start-up).
+#pragma once
+#include <stdint.h>
+
+#include "pc/interrupts.h"
+#include "port/serial.h"
+
+namespace com {
+
+// What open saves: the line's mask bits, then the UART registers it changes.
+struct UartSaveArea {
+    uint8_t masterMask; // the line's bit (irq 0-7) or the cascade bit (8-15)
+    uint8_t slaveMask;  // irq 8-15 only
+    uint8_t dll;
+    uint8_t dlm;
+    uint8_t lcr;
+    uint8_t mcr;
+    uint8_t ier;
+};
+static_assert(sizeof(UartSaveArea) == 7, "UartSaveArea is 7 bytes");
+
+struct ComSlot {
+    uint16_t base;
+    uint16_t irq;
+    uint16_t vector;
+    FarCode savedVector; // 0:0 while not hooked
+    Near<UartRecord> current;
+    UartSaveArea save;
+};
+
+extern ComSlot slots[COM_SLOTS];
+
+int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count);
+int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b);
+
+} // namespace com

@@ -1,0 +1,172 @@
+// The serial driver's registration, open and close: open saves what it
+// changes in the UART, the interrupt controllers and the vector, close puts
+// it all back, so a port borrowed from a resident program is handed back
+// intact. A resident program calls these only before it goes resident.
+#include "port/serial.h"
+
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/hw/pic8259.h"
+#include "pc/hw/uart8250.h"
+#include "pc/interrupts.h"
+#include "port/arena.h"
+#include "port/com_slots.h"
+#include "port/entries.h"
+#include "rt/convert.h"
+#include "rt/scan.h"
+#include "rt/text.h"
+
+using namespace com;
+
+namespace {
+
+const uint8_t MCR_OPEN = UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2;
+
+uint8_t bit(uint16_t n) { return uint8_t(1u << n); }
+
+// Puts a saved mask bit back: set if it was set before open, else clear.
+void restoreMaskBit(uint16_t port, uint8_t mask, uint8_t saved)
+{
+    uint8_t m = inb(port);
+    m = saved ? uint8_t(m | mask) : uint8_t(m & ~mask);
+    outb(port, m);
+}
+
+int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
+{
+    int32_t slotNumber = textToLong(name + 3) - 1;
+    // One slot holds one save area: a second open of a port already open in
+    // this program would save the state of the first and lose the original.
+    if (slotNumber < 0 || slotNumber >= COM_SLOTS || slots[slotNumber].current) {
+        portErrno = PORT_ERR_REFUSED;
+        return -1;
+    }
+    ComSlot& slot = slots[slotNumber];
+    UartRecord* uart = static_cast<UartRecord*>(arenaAlloc(sizeof(UartRecord)));
+    if (!uart) {
+        portErrno = PORT_ERR_OPEN;
+        return -1;
+    }
+    uart->base = slot.base;
+    uart->irq = slot.irq;
+    uart->vector = slot.vector;
+    uart->owner = Near<PortRecord>::of(record);
+    record->driverData = nearOffsetOf(uart);
+    slot.current = Near<UartRecord>::of(uart);
+
+    uint16_t base = slot.base;
+    uint16_t irq = slot.irq;
+    InterruptGuard guard;
+    UartSaveArea& save = slot.save;
+    if (irq < 8) {
+        save.masterMask = inb(PIC_MASTER_DATA) & bit(irq);
+        save.slaveMask = 0;
+    } else {
+        save.masterMask = inb(PIC_MASTER_DATA) & bit(PIC_CASCADE_IRQ);
+        save.slaveMask = inb(PIC_SLAVE_DATA) & bit(irq - 8);
+    }
+    save.lcr = inb(base + UART_LCR);
+    save.mcr = inb(base + UART_MCR);
+    outb(base + UART_LCR, UART_LCR_DLAB);
+    save.dll = inb(base + UART_DLL);
+    save.dlm = inb(base + UART_DLM);
+    outb(base + UART_LCR, save.lcr);
+    save.ier = inb(base + UART_IER);
+
+    if (farCodeIsNull(slot.savedVector)) {
+        slot.savedVector = getVector(uint8_t(slot.vector));
+        setVector(uint8_t(slot.vector), comEntryAddress(uint16_t(slotNumber)));
+    }
+    inb(base + UART_RX);
+    outb(base + UART_MCR, MCR_OPEN);
+    outb(base + UART_LCR, UART_LCR_WLEN8);
+    outb(base + UART_IER, UART_IER_RDI);
+    inb(base + UART_LSR);
+    if (irq < 8) {
+        outb(PIC_MASTER_DATA, inb(PIC_MASTER_DATA) & uint8_t(~bit(irq)));
+    } else {
+        outb(PIC_MASTER_DATA, inb(PIC_MASTER_DATA) & uint8_t(~bit(PIC_CASCADE_IRQ)));
+        outb(PIC_SLAVE_DATA, inb(PIC_SLAVE_DATA) & uint8_t(~bit(irq - 8)));
+    }
+    return 0;
+}
+
+int16_t comClose(PortRecord* record)
+{
+    ComSlot* slot = nullptr;
+    for (uint16_t i = 0; i < COM_SLOTS; i++) {
+        if (slots[i].current && slots[i].current.offset == record->driverData)
+            slot = &slots[i];
+    }
+    if (!slot) {
+        portErrno = PORT_ERR_NO_RECORD;
+        return -1;
+    }
+    UartRecord* uart = slot->current.get();
+    uint16_t base = uart->base;
+    uint16_t irq = uart->irq;
+    {
+        InterruptGuard guard;
+        setVector(uint8_t(uart->vector), slot->savedVector);
+        slot->savedVector = FarCode{0, 0};
+        const UartSaveArea& save = slot->save;
+        if (irq < 8) {
+            restoreMaskBit(PIC_MASTER_DATA, bit(irq), save.masterMask);
+        } else {
+            restoreMaskBit(PIC_MASTER_DATA, bit(PIC_CASCADE_IRQ), save.masterMask);
+            restoreMaskBit(PIC_SLAVE_DATA, bit(irq - 8), save.slaveMask);
+        }
+        outb(base + UART_LCR, UART_LCR_DLAB);
+        outb(base + UART_DLL, save.dll);
+        outb(base + UART_DLM, save.dlm);
+        outb(base + UART_LCR, save.lcr);
+        outb(base + UART_MCR, save.mcr);
+        outb(base + UART_IER, save.ier);
+        // Only once the vector is back can no interrupt reach this record.
+        slot->current = Near<UartRecord>{0};
+    }
+    arenaFree(uart);
+    return 0;
+}
+
+const PortOps comOps = {comOpen, comClose, comWrite, comIoctl};
+
+// "COM1=" or "COM2=" followed by "%x%d", irq 0-15; anything else is ignored.
+void applyOverride(const char* entry)
+{
+    uint16_t slotNumber;
+    if (compareTextIgnoreCaseN(entry, "com1=", 5) == 0)
+        slotNumber = 0;
+    else if (compareTextIgnoreCaseN(entry, "com2=", 5) == 0)
+        slotNumber = 1;
+    else
+        return;
+    unsigned int base = 0;
+    int irq = -1;
+    if (scanText(entry + 5, "%x%d", &base, &irq) != 2 || irq < 0 || irq >= 16)
+        return;
+    ComSlot& slot = slots[slotNumber];
+    slot.base = uint16_t(base);
+    slot.irq = uint16_t(irq);
+    slot.vector = irqVector(uint16_t(irq));
+}
+
+} // namespace
+
+int16_t comRegister(char** envp)
+{
+    if (portRegister("COM??", &comOps) < 0)
+        dosExit(0);
+    if (!envp)
+        return 0;
+    for (char** e = envp; *e; e++)
+        applyOverride(*e);
+    return 0;
+}
+
+ComSlotSettings comSlotSettings(uint16_t slot)
+{
+    if (slot >= COM_SLOTS)
+        return ComSlotSettings{0, 0, 0};
+    return ComSlotSettings{slots[slot].base, slots[slot].irq, slots[slot].vector};
+}
