@@ -11,7 +11,11 @@ stubs (.text.pcentry_*) and every resident function whose address is taken:
 such a function may be called through a pointer once resident. Everything a
 root reaches through its relocations (calls, addresses, pointer tables) is
 needed while resident. --check fails when a needed unit lies in the
-transient area.
+transient area, and when a transient function's address is taken at all
+(a pointer to it may be stored at run time where resident code calls it),
+unless its name matches --startup-only: function pointers that only
+start-up code calls (the run-time library's output sinks, the port
+drivers' open and close operations).
 
 Prints the parts of the resident image (code, constants, arena, stacks,
 driver state, other data) and the bytes kept by the resident exit: the
@@ -115,15 +119,34 @@ class Elf:
                 return self.data[s["off"] + addr - s["addr"]:s["off"] + addr - s["addr"] + size]
         return None
 
+    def symbols(self, section):
+        """(value, type) per entry of a symbol table; type 3 is a section symbol."""
+        table = self.sections[section]
+        out = []
+        for i in range(table["size"] // 16):
+            name, value, size, info, other, shndx = struct.unpack_from("<IIIBBH", self.data, table["off"] + i * 16)
+            out.append((value, info & 0xF))
+        return out
+
     def references(self):
-        """(place, target, absolute) for every relocation the link kept."""
+        """(place, target, absolute, named) for every relocation the link kept.
+        named: against a symbol of its own (a function or object), so that
+        the target is that symbol's unit even when an addend points past it."""
         refs = []
+        tables = {}
         for s in self.sections:
             if s["type"] != 9:  # SHT_REL
                 continue
+            if s["link"] not in tables:
+                tables[s["link"]] = self.symbols(s["link"])
+            symbols = tables[s["link"]]
             for i in range(s["size"] // 8):
                 offset, info = struct.unpack_from("<II", self.data, s["off"] + i * 8)
                 kind = info & 0xFF
+                index = info >> 8
+                value, stype = symbols[index] if index < len(symbols) else (0, 3)
+                named = stype in (0, 1, 2) and index != 0  # NOTYPE, OBJECT, FUNC
+                before = len(refs)
                 if kind == R_386_32:
                     raw = self.read(offset, 4)
                     if raw:
@@ -140,6 +163,9 @@ class Elf:
                     raw = self.read(offset, 2)
                     if raw:
                         refs.append((offset, (offset + 2 + struct.unpack("<h", raw)[0]) & 0xFFFF, False))
+                if len(refs) > before:
+                    place, target, absolute = refs[-1]
+                    refs[-1] = (place, value if named else target, absolute, named)
         return refs
 
 
@@ -150,6 +176,8 @@ def main():
     parser.add_argument("--margin", type=int, default=500, help="bytes kept past the static data")
     parser.add_argument("--target", type=int, default=0, help="resident bytes aimed at (reported only)")
     parser.add_argument("--check", action="store_true", help="fail when resident code reaches transient code")
+    parser.add_argument("--startup-only", default=r"putText|putToBuffer|(com|ps2)(Open|Close)",
+                        help="regular expression: transient functions whose address may be taken")
     parser.add_argument("--quiet", action="store_true", help="only the summary line and any failure")
     parser.add_argument("--units", action="store_true", help="list the resident code units, needed or not")
     args = parser.parse_args()
@@ -173,13 +201,23 @@ def main():
 
     edges = {}
     taken = set()
-    for place, target, absolute in elf.references():
+    transient_taken = set()
+    ends = {u.end: u for u in units if u.out in (".rodata", ".data", ".bss", ".transient")
+            and not u.section.startswith(".text")}
+    for place, target, absolute, named in elf.references():
         src, dst = unit_at(place), unit_at(target)
+        # The end of an array that a function happens to follow: a section
+        # symbol plus the array's size lands on the function's first byte.
+        if not named and dst is not None and dst.start == target and dst.section.startswith(".text") \
+                and target in ends:
+            dst = ends[target]
         if src is None or dst is None or src is dst:
             continue
         edges.setdefault(id(src), set()).add(id(dst))
         if absolute and dst.out == ".text":
             taken.add(id(dst))
+        if absolute and dst.out == ".transient" and dst.section.startswith(".text"):
+            transient_taken.add(id(dst))
     by_id = {id(u): u for u in units}
 
     roots = [u for u in units if u.out == ".text" and (u.section.startswith(".text.pcentry_") or id(u) in taken)]
@@ -202,6 +240,12 @@ def main():
                 chain.append(p)
                 p = needed.get(id(p))
             failures.append(" <- ".join(c.label() for c in chain))
+
+    allowed = re.compile(args.startup_only) if args.startup_only else None
+    for uid in transient_taken:
+        u = by_id[uid]
+        if not (allowed and (allowed.search(u.label()) or allowed.search(u.section))):
+            failures.append("%s: a transient function whose address is taken" % u.label())
 
     def total(pred):
         return sum(u.size for u in units if pred(u))
