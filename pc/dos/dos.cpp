@@ -6,7 +6,7 @@
 
 extern "C" {
 extern char __static_data_end[];
-uint32_t pcdos_exec(const char* path, const void* parameterBlock);
+PCDOS_STACK_ARGS uint32_t pcdos_exec(const char* path, const void* parameterBlock);
 }
 
 namespace {

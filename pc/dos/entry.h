@@ -20,7 +20,8 @@
 //   - pushes the caller's ESP and SS, then DS ES FS GS and pushal, so that
 //     ESP points at the EntryFrame; its esp slot holds the caller's ESP;
 //   - loads DS = ES = CS, clears the direction flag and calls
-//     handler(frame) with interrupts still disabled;
+//     handler(frame) with interrupts still disabled (the frame's address
+//     pushed, PCDOS_STACK_ARGS);
 //   - reverses everything with interrupts disabled and returns with iretw
 //     (interrupt entries) or popfw; lretw (far entries).
 #pragma once
@@ -44,8 +45,8 @@
 
 #define PC_DOS_ENTRY(entryName, handler, stackName, prologue, epilogue)                  \
     static void pcdos_call_##entryName(EntryFrame* frame) asm("pcentry_" #entryName "_call") \
-        __attribute__((used));                                                            \
-    static void pcdos_call_##entryName(EntryFrame* frame) { handler(*frame); }           \
+        __attribute__((used)) PCDOS_STACK_ARGS;                                           \
+    static PCDOS_STACK_ARGS void pcdos_call_##entryName(EntryFrame* frame) { handler(*frame); } \
     __attribute__((unused)) static FarCode pcdos_address_##entryName()                    \
     {                                                                                     \
         uint16_t offset;                                                                  \

@@ -15,8 +15,8 @@ static_assert(offsetof(Regs, si) == 8 && offsetof(Regs, ds) == 14 && offsetof(Re
               "Regs layout used by pc/dos/callout.inc");
 
 extern "C" {
-void pcdos_callAsInterrupt(uint32_t handler);
-void pcdos_farCall(uint32_t routine, const Regs* regs);
+PCDOS_STACK_ARGS void pcdos_callAsInterrupt(uint32_t handler);
+PCDOS_STACK_ARGS void pcdos_farCall(uint32_t routine, const Regs* regs);
 }
 
 namespace {

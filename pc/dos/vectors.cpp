@@ -3,7 +3,7 @@
 // goes resident.
 #include "pc/interrupts.h"
 
-extern "C" void pcdos_int86(uint32_t handler, Regs* regs);
+extern "C" PCDOS_STACK_ARGS void pcdos_int86(uint32_t handler, Regs* regs);
 
 FarCode getVector(uint8_t vector)
 {
