@@ -1,9 +1,9 @@
 # Linking of DOS executables: ld with a per-program script generated from
 # pc/dos/program.ld, objcopy to a flat image, mzwrap into bin/<EXE>.EXE.
 #   dos_link(target EXE_NAME TRANSIENT_LIST)
-# TRANSIENT_LIST names source files whose code and constants are needed only
-# before a resident program goes resident: they are linked after the static
-# data, which the program keeps, so that DOS gets them back.
+# TRANSIENT_LIST names source files whose code, constants and data are needed
+# only before a resident program goes resident: they are linked after the
+# static data, which the program keeps, so that DOS gets them back.
 
 set(SUITE_MZWRAP "" CACHE FILEPATH "the host's mzwrap tool")
 set(SUITE_DOS_STACK 8192 CACHE STRING "bytes of stack every DOS program keeps below FFFFh")
@@ -20,17 +20,21 @@ endif()
 
 function(dos_link target exe transient)
   set(patterns "")
+  set(DOS_TRANSIENT_INPUT "")
+  set(DOS_TRANSIENT_DATA "")
   foreach(source IN LISTS transient)
     get_filename_component(base ${source} NAME)
     # CMake names an object after its source; in an archive it is a member.
-    string(APPEND patterns " */${base}${CMAKE_CXX_OUTPUT_EXTENSION} *:${base}${CMAKE_CXX_OUTPUT_EXTENSION}")
+    foreach(file */${base}${CMAKE_CXX_OUTPUT_EXTENSION} *:${base}${CMAKE_CXX_OUTPUT_EXTENSION})
+      string(APPEND patterns " ${file}")
+      string(APPEND DOS_TRANSIENT_INPUT "\n        ${file}(.text .text.* .rodata .rodata.*)")
+      string(APPEND DOS_TRANSIENT_DATA "\n        ${file}(.data .data.* .bss .bss.* COMMON)")
+    endforeach()
   endforeach()
   if(patterns)
     set(DOS_RESIDENT_FILES "EXCLUDE_FILE(${patterns}) *")
-    set(DOS_TRANSIENT_INPUT "${patterns}(.text .text.* .rodata .rodata.*)")
   else()
     set(DOS_RESIDENT_FILES "*")
-    set(DOS_TRANSIENT_INPUT "")
   endif()
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.ld)
   configure_file(${PROJECT_SOURCE_DIR}/pc/dos/program.ld ${script} @ONLY)

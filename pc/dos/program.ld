@@ -1,7 +1,8 @@
 /* Layout of a DOS program in its one segment (template for cmake/dos.cmake):
-   PSP | resident code | constants | data | zeroed data | transient code | stack.
-   Everything below __static_data_end stays when the program goes resident;
-   the transient objects' code and constants after it are given back. */
+   PSP | resident code | constants | data | zeroed data | transient code and
+   data | stack. Everything below __static_data_end stays when the program
+   goes resident; the transient objects' code, constants and data after it
+   are given back. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -28,19 +29,25 @@ SECTIONS
         KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
         KEEP(*(.init_array .ctors))
         __init_array_end = .;
-        *(.data .data.*)
+        INPUT_SECTION_FLAGS(SHF_GROUP) *(.data .data.*)
+        @DOS_RESIDENT_FILES@(.data .data.*)
     }
     .bss : {
         . = ALIGN(4);
         __bss_start = .;
-        *(.bss .bss.* COMMON)
+        INPUT_SECTION_FLAGS(SHF_GROUP) *(.bss .bss.*)
+        @DOS_RESIDENT_FILES@(.bss .bss.* COMMON)
         . = ALIGN(2);
         __bss_end = .;
     }
     __static_data_end = .;
+    /* The transient objects' data follow their code: the image holds their
+       zeroed data as zeros, so start-up needs to clear nothing here. */
     .transient : {
         *(.transient.text)
         @DOS_TRANSIENT_INPUT@
+        . = ALIGN(4);
+        @DOS_TRANSIENT_DATA@
     }
     _end = .;
     ASSERT(_end + __stack_reserve <= 0x10000, "the program and its stack no longer fit the 64 KiB segment")
