@@ -4,7 +4,8 @@
 
 #include <stddef.h>
 
-// The stub in pc/dos/entry.h pushes exactly this: pushal, then GS FS ES DS.
+// The entry body in pc/dos/entry.S pushes exactly this: pushal, then GS FS ES
+// DS.
 static_assert(offsetof(EntryFrame, edi) == 0, "pushal layout");
 static_assert(offsetof(EntryFrame, esp) == 12, "pushal layout");
 static_assert(offsetof(EntryFrame, eax) == 28, "pushal layout");
