@@ -8,7 +8,8 @@ struct FarCode;
 
 // The .S routines take their arguments from the stack (cdecl, 32-bit slots)
 // and the entry stubs call C++ that way, whatever -mregparm the C++ code is
-// compiled with: every function on either side of that border says so.
+// compiled with: every function on either side of that border says so. No
+// .S routine returns a structure (-freg-struct-return would put it in EAX).
 #define PCDOS_STACK_ARGS __attribute__((regparm(0)))
 
 inline uint8_t inb(uint16_t port)
