@@ -39,7 +39,7 @@ def reports_sent():
 def measure(cycles, build, script):
     scenario = {
         "cycles": cycles if cycles == "max" else int(cycles),
-        "timeout": START_AFTER + 2 * STREAM_SECONDS + GAP + 180,
+        "timeout": START_AFTER + 2 * STREAM_SECONDS + GAP + 300,
         "serial": {"1": {"args": ["--baud", str(BAUD)], "script": script}},
         "steps": [{"run": "KORIN.EXE"}, {"run": "LOSSMTR.EXE %d" % (START_AFTER + 2 * STREAM_SECONDS + GAP + 60)}],
     }
