@@ -3,6 +3,11 @@
     .section .text.start,"ax",@progbits
     .globl _start
 _start:
+    jmp startup
+
+// Runs once, so it is transient code: only the jump above stays resident.
+    .section .transient.text,"ax",@progbits
+startup:
     // The upper half of ESP is undefined under DOS, and the compiler
     // addresses the stack through ESP.
     movzwl %sp, %esp
