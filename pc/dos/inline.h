@@ -1,6 +1,6 @@
-// DOS side of the platform layer's inline parts: port I/O and the interrupt
-// flag in a few instructions, and the macros that generate entry stubs
-// (16-bit assembly, see pc/dos/entry.h for the frame they build).
+// DOS side of the platform layer's inline parts: port I/O, near references
+// and the interrupt flag in a few instructions, and the macros that generate
+// entry stubs (16-bit assembly, see pc/dos/entry.h for the frame they build).
 #pragma once
 #include <stdint.h>
 
@@ -26,6 +26,11 @@ inline void outb(uint16_t port, uint8_t value)
 
 inline void cli() { asm volatile("cli" : : : "memory"); }
 inline void sti() { asm volatile("sti" : : : "memory"); }
+
+// A near reference is the offset itself in the one segment (tiny model):
+// inline, because every arena record and list link goes through these.
+inline uint16_t nearOffsetOf(const void* object) { return uint16_t(reinterpret_cast<uintptr_t>(object)); }
+inline void* nearPointerAt(uint16_t offset) { return reinterpret_cast<void*>(uintptr_t(offset)); }
 
 inline bool interruptsEnabled()
 {

@@ -83,16 +83,6 @@ FarPtr farAddressOf(const void* object)
     return farPtr(dataSegment(), nearOffsetOf(object));
 }
 
-uint16_t nearOffsetOf(const void* object)
-{
-    return uint16_t(reinterpret_cast<uintptr_t>(object));
-}
-
-void* nearPointerAt(uint16_t offset)
-{
-    return reinterpret_cast<void*>(uintptr_t(offset));
-}
-
 FarPtr biosDataArea(uint16_t offset) { return farPtr(0x40, offset); }
 FarPtr vectorTableEntry(uint8_t vector) { return farPtr(0, uint16_t(vector * 4)); }
 FarPtr textVideoMemory(bool monochrome) { return farPtr(monochrome ? 0xB000 : 0xB800, 0); }
