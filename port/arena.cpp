@@ -9,23 +9,29 @@ namespace {
 // Initial state is static data, not code: one free tail block of 1200 bytes.
 alignas(4) uint8_t arena[ARENA_SIZE] = {ARENA_SIZE & 0xFF, ARENA_SIZE >> 8, 0, ARENA_TAG_TAIL};
 
-// Header fields: size in bits 0-11, back in 12-23, tag in 24-30, busy in 31.
-uint16_t sizeOf(const uint8_t* h) { return uint16_t(h[0] | ((h[1] & 0x0F) << 8)); }
-uint16_t backOf(const uint8_t* h) { return uint16_t((h[1] >> 4) | (h[2] << 4)); }
+// Header fields: size in bits 0-11, back in 12-23, tag in 24-30, busy in 31
+// of a little-endian word; size and back are read and written through the
+// whole word (one move each in both targets, which are little-endian).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "arena headers are little-endian words");
+uint32_t wordOf(const uint8_t* h)
+{
+    uint32_t w;
+    __builtin_memcpy(&w, h, sizeof w);
+    return w;
+}
+void setWord(uint8_t* h, uint32_t w) { __builtin_memcpy(h, &w, sizeof w); }
+
+uint16_t sizeOf(const uint8_t* h) { return uint16_t(wordOf(h) & 0xFFF); }
+uint16_t backOf(const uint8_t* h) { return uint16_t((wordOf(h) >> 12) & 0xFFF); }
 uint8_t tagOf(const uint8_t* h) { return h[3] & 0x7F; }
 bool isBusy(const uint8_t* h) { return (h[3] & 0x80) != 0; }
 bool isTail(const uint8_t* h) { return tagOf(h) == ARENA_TAG_TAIL; }
 bool goodTag(const uint8_t* h) { return tagOf(h) == ARENA_TAG_BODY || tagOf(h) == ARENA_TAG_TAIL; }
 
-void setSize(uint8_t* h, uint16_t size)
-{
-    h[0] = uint8_t(size);
-    h[1] = uint8_t((h[1] & 0xF0) | ((size >> 8) & 0x0F));
-}
+void setSize(uint8_t* h, uint16_t size) { setWord(h, (wordOf(h) & ~0xFFFu) | (size & 0xFFFu)); }
 void setBack(uint8_t* h, uint16_t back)
 {
-    h[1] = uint8_t((h[1] & 0x0F) | ((back & 0x0F) << 4));
-    h[2] = uint8_t(back >> 4);
+    setWord(h, (wordOf(h) & ~(0xFFFu << 12)) | (uint32_t(back & 0xFFFu) << 12));
 }
 void setTag(uint8_t* h, uint8_t tag) { h[3] = uint8_t((h[3] & 0x80) | (tag & 0x7F)); }
 void setBusy(uint8_t* h, bool busy) { h[3] = uint8_t((h[3] & 0x7F) | (busy ? 0x80 : 0)); }

@@ -1,5 +1,6 @@
-// Far calls, handlers called as interrupts and near code references. INT n
-// and getting and setting a vector through DOS are in vectors.cpp.
+// Far calls, handlers called as interrupts and calls of near code
+// references: what interrupt code calls. INT n, vectors through DOS and the
+// addresses that get installed are in vectors.cpp.
 #include "pc/interrupts.h"
 
 #include <stddef.h>
@@ -24,24 +25,10 @@ namespace {
 
 inline uint32_t packed(FarCode c) { return c.offset | (uint32_t(c.segment) << 16); }
 
-inline uint16_t codeSegment()
-{
-    uint16_t cs;
-    asm("movw %%cs, %0" : "=r"(cs));
-    return cs;
-}
-
 } // namespace
-
-FarCode pcdos::codeAddress(uint16_t offset)
-{
-    return FarCode{offset, codeSegment()};
-}
 
 void callAsInterrupt(FarCode handler) { pcdos_callAsInterrupt(packed(handler)); }
 
 void farCall(FarCode routine, const Regs& regs) { pcdos_farCall(packed(routine), &regs); }
-
-uint16_t nearCodeOf(NearFunction fn) { return uint16_t(reinterpret_cast<uintptr_t>(fn)); }
 
 void callNear(uint16_t code, uint16_t arg) { reinterpret_cast<NearFunction>(uintptr_t(code))(arg); }

@@ -1,5 +1,7 @@
 // Far memory through FS (the compiler never uses it) or, for string copies,
-// through DS or ES for the duration of one instruction.
+// through DS or ES for the duration of one instruction. The accesses that
+// the resident driver's interrupt code never makes (32-bit, copies in,
+// fills, the vector table) are in memory_main.cpp.
 #include "pc/memory.h"
 
 namespace {
@@ -28,14 +30,6 @@ uint16_t farRead16(FarPtr p)
     return v;
 }
 
-// One instruction, so that an interrupt never sees half of the value.
-uint32_t farRead32(FarPtr p)
-{
-    uint32_t v;
-    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%%bx), %0" : "=r"(v) : "r"(p.segment), "b"(uint32_t(p.offset)) : "memory");
-    return v;
-}
-
 void farWrite8(FarPtr p, uint8_t v)
 {
     asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%%bx)" : : "r"(p.segment), "b"(uint32_t(p.offset)), "q"(v) : "memory");
@@ -44,20 +38,6 @@ void farWrite8(FarPtr p, uint8_t v)
 void farWrite16(FarPtr p, uint16_t v)
 {
     asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%%bx)" : : "r"(p.segment), "b"(uint32_t(p.offset)), "r"(v) : "memory");
-}
-
-void farWrite32(FarPtr p, uint32_t v)
-{
-    asm volatile("movw %w0, %%fs\n\tmovl %2, %%fs:(%%bx)" : : "r"(p.segment), "b"(uint32_t(p.offset)), "r"(v) : "memory");
-}
-
-void farCopyIn(void* dst, FarPtr src, uint16_t n)
-{
-    uint32_t si = src.offset, di = uint32_t(reinterpret_cast<uintptr_t>(dst)), cx = n;
-    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
-                 : "+S"(si), "+D"(di), "+c"(cx)
-                 : "r"(src.segment)
-                 : "memory");
 }
 
 void farCopyOut(FarPtr dst, const void* src, uint16_t n)
@@ -69,20 +49,10 @@ void farCopyOut(FarPtr dst, const void* src, uint16_t n)
                  : "memory");
 }
 
-void farFill(FarPtr dst, uint8_t value, uint16_t n)
-{
-    uint32_t di = dst.offset, cx = n;
-    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosb\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx)
-                 : "r"(dst.segment), "a"(value)
-                 : "memory");
-}
-
 FarPtr farAddressOf(const void* object)
 {
     return farPtr(dataSegment(), nearOffsetOf(object));
 }
 
 FarPtr biosDataArea(uint16_t offset) { return farPtr(0x40, offset); }
-FarPtr vectorTableEntry(uint8_t vector) { return farPtr(0, uint16_t(vector * 4)); }
 FarPtr textVideoMemory(bool monochrome) { return farPtr(monochrome ? 0xB000 : 0xB800, 0); }

@@ -1,0 +1,39 @@
+// Far memory accesses that the resident driver's interrupt code never makes:
+// 32-bit reads and writes, copies in, fills and the vector table's address,
+// so that a resident program can link them as start-up code (see
+// memory.cpp for the way through FS, DS or ES).
+#include "pc/memory.h"
+
+// 16-bit addressing (BX) as in memory.cpp. One instruction, so that an
+// interrupt never sees half of the value.
+uint32_t farRead32(FarPtr p)
+{
+    uint32_t v;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%%bx), %0" : "=r"(v) : "r"(p.segment), "b"(uint32_t(p.offset)) : "memory");
+    return v;
+}
+
+void farWrite32(FarPtr p, uint32_t v)
+{
+    asm volatile("movw %w0, %%fs\n\tmovl %2, %%fs:(%%bx)" : : "r"(p.segment), "b"(uint32_t(p.offset)), "r"(v) : "memory");
+}
+
+void farCopyIn(void* dst, FarPtr src, uint16_t n)
+{
+    uint32_t si = src.offset, di = uint32_t(reinterpret_cast<uintptr_t>(dst)), cx = n;
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : "r"(src.segment)
+                 : "memory");
+}
+
+void farFill(FarPtr dst, uint8_t value, uint16_t n)
+{
+    uint32_t di = dst.offset, cx = n;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosb\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "r"(dst.segment), "a"(value)
+                 : "memory");
+}
+
+FarPtr vectorTableEntry(uint8_t vector) { return farPtr(0, uint16_t(vector * 4)); }
