@@ -11,10 +11,11 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # For size (in 16-bit code every 32-bit operation and address costs a prefix
 # byte): arguments in registers, small structures (FarPtr, FarCode) returned
 # in registers, no stack realignment, no frame pointer, static data aligned
-# as the types need and no more (not arrays to 32 bytes). The .S routines and
-# the entry stubs take their arguments on the stack and say so
-# (PCDOS_STACK_ARGS, pc/dos/inline.h); none returns a structure.
-add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-mregparm=3;-freg-struct-return;-mpreferred-stack-boundary=2;-fomit-frame-pointer;-malign-data=abi>")
+# as the types need and no more (not arrays to 32 bytes), and inlining only
+# where it makes the code smaller. The .S routines and the entry stubs take
+# their arguments on the stack and say so (PCDOS_STACK_ARGS,
+# pc/dos/inline.h); none returns a structure.
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-mregparm=3;-freg-struct-return;-mpreferred-stack-boundary=2;-fomit-frame-pointer;-malign-data=abi;-finline-limit=4>")
 
 if(NOT SUITE_MZWRAP)
   message(FATAL_ERROR "the DOS build needs -DSUITE_MZWRAP=<path of the host's mzwrap>")
