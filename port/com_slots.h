@@ -1,6 +1,6 @@
 // The serial driver's per-slot state and its operations on an open port,
-// shared by serial.cpp (interrupt service, write, ioctl: resident) and
-// serial_setup.cpp (registration, open, close: start-up).
+// shared by serial.cpp (interrupt service, write: resident) and
+// serial_setup.cpp (registration, open, close, ioctl: start-up).
 #pragma once
 #include <stdint.h>
 
@@ -33,6 +33,5 @@ struct ComSlot {
 extern ComSlot slots[COM_SLOTS];
 
 int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count);
-int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b);
 
 } // namespace com

@@ -1,6 +1,6 @@
 // The PS/2 driver "PS2" on an open port: bytes to the device go one at a
 // time through the 8042, each after the device acknowledged the previous
-// one. Registration, open and close are in ps2_setup.cpp.
+// one. Registration, open, close and ioctl are in ps2_setup.cpp.
 #include "port/ps2.h"
 
 #include "pc/cpu.h"
@@ -74,16 +74,6 @@ int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
         sending = 1;
     }
     return int16_t(queued);
-}
-
-int16_t aux::ps2Ioctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
-{
-    if (code != PORT_SET_CALLBACK)
-        return -1;
-    InterruptGuard guard;
-    record->callback = a;
-    record->callbackArg = b;
-    return 0;
 }
 
 void ps2Service(uint8_t source)

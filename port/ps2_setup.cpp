@@ -1,4 +1,4 @@
-// The PS/2 driver's registration, open and close: open checks for the
+// The PS/2 driver's registration, open, close and ioctl: open checks for the
 // pointing device and hooks the auxiliary and keyboard vectors, close puts
 // them back. A resident program calls these only before it goes resident.
 #include "port/ps2.h"
@@ -74,6 +74,16 @@ int16_t ps2Close(PortRecord* record)
         current = Near<Ps2Record>{0};
     }
     arenaFree(nearPointerAt(record->driverData));
+    return 0;
+}
+
+int16_t ps2Ioctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
+{
+    if (code != PORT_SET_CALLBACK)
+        return -1;
+    InterruptGuard guard;
+    record->callback = a;
+    record->callbackArg = b;
     return 0;
 }
 

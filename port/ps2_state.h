@@ -1,6 +1,6 @@
 // The PS/2 driver's state and its operations on an open port, shared by
-// ps2.cpp (interrupt service, write, ioctl: resident) and ps2_setup.cpp
-// (registration, open, close: start-up).
+// ps2.cpp (interrupt service, write: resident) and ps2_setup.cpp
+// (registration, open, close, ioctl: start-up).
 #pragma once
 #include <stdint.h>
 
@@ -16,6 +16,5 @@ extern uint16_t sending; // a byte went to the device and its answer is awaited
 extern uint16_t lastSent;
 
 int16_t ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count);
-int16_t ps2Ioctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b);
 
 } // namespace aux

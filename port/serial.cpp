@@ -1,6 +1,6 @@
-// The serial driver "COM" on an open port: the interrupt service, write and
-// ioctl. Open, which saves what it changes in the UART, the interrupt
-// controllers and the vector, and close, which puts it all back, are in
+// The serial driver "COM" on an open port: the interrupt service and write.
+// Open, which saves what it changes in the UART, the interrupt controllers
+// and the vector, close, which puts it all back, and ioctl are in
 // serial_setup.cpp.
 #include "port/serial.h"
 
@@ -32,30 +32,6 @@ int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
     if (wasEmpty && queued > 0)
         outb(uart->base + UART_IER, inb(uart->base + UART_IER) | UART_IER_THRI);
     return int16_t(queued);
-}
-
-int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
-{
-    if (code == PORT_SET_DIVISOR) {
-        UartRecord* uart = static_cast<UartRecord*>(nearPointerAt(record->driverData));
-        uint16_t base = uart->base;
-        // With the divisor latch selected the interrupt routine would read
-        // the latch instead of the receive buffer.
-        InterruptGuard guard;
-        uint8_t lcr = inb(base + UART_LCR);
-        outb(base + UART_LCR, lcr | UART_LCR_DLAB);
-        outb(base + UART_DLL, uint8_t(a));
-        outb(base + UART_DLM, uint8_t(a >> 8));
-        outb(base + UART_LCR, lcr);
-        return 0;
-    }
-    if (code == PORT_SET_CALLBACK) {
-        InterruptGuard guard;
-        record->callback = a;
-        record->callbackArg = b;
-        return 0;
-    }
-    return -1;
 }
 
 } // namespace com

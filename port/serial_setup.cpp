@@ -1,4 +1,4 @@
-// The serial driver's registration, open and close: open saves what it
+// The serial driver's registration, open, close and ioctl: open saves what it
 // changes in the UART, the interrupt controllers and the vector, close puts
 // it all back, so a port borrowed from a resident program is handed back
 // intact. A resident program calls these only before it goes resident.
@@ -127,6 +127,30 @@ int16_t comClose(PortRecord* record)
     }
     arenaFree(uart);
     return 0;
+}
+
+int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
+{
+    if (code == PORT_SET_DIVISOR) {
+        UartRecord* uart = static_cast<UartRecord*>(nearPointerAt(record->driverData));
+        uint16_t base = uart->base;
+        // With the divisor latch selected the interrupt routine would read
+        // the latch instead of the receive buffer.
+        InterruptGuard guard;
+        uint8_t lcr = inb(base + UART_LCR);
+        outb(base + UART_LCR, lcr | UART_LCR_DLAB);
+        outb(base + UART_DLL, uint8_t(a));
+        outb(base + UART_DLM, uint8_t(a >> 8));
+        outb(base + UART_LCR, lcr);
+        return 0;
+    }
+    if (code == PORT_SET_CALLBACK) {
+        InterruptGuard guard;
+        record->callback = a;
+        record->callbackArg = b;
+        return 0;
+    }
+    return -1;
 }
 
 const PortOps comOps = {comOpen, comClose, comWrite, comIoctl};

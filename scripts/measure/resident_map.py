@@ -15,7 +15,7 @@ transient area, and when a transient function's address is taken at all
 (a pointer to it may be stored at run time where resident code calls it),
 unless its name matches --startup-only: function pointers that only
 start-up code calls (the run-time library's output sinks, the port
-drivers' open and close operations).
+drivers' open, close and ioctl operations).
 
 Prints the parts of the resident image (code, constants, arena, stacks,
 driver state, other data) and the bytes kept by the resident exit: the
@@ -176,7 +176,7 @@ def main():
     parser.add_argument("--margin", type=int, default=500, help="bytes kept past the static data")
     parser.add_argument("--target", type=int, default=0, help="resident bytes aimed at (reported only)")
     parser.add_argument("--check", action="store_true", help="fail when resident code reaches transient code")
-    parser.add_argument("--startup-only", default=r"putText|putToBuffer|(com|ps2)(Open|Close)",
+    parser.add_argument("--startup-only", default=r"putText|putToBuffer|(com|ps2)(Open|Close|Ioctl)",
                         help="regular expression: transient functions whose address may be taken")
     parser.add_argument("--quiet", action="store_true", help="only the summary line and any failure")
     parser.add_argument("--units", action="store_true", help="list the resident code units, needed or not")
