@@ -102,6 +102,7 @@ void installDriver(const char* argv0)
     setReceiveCallbacks();
     hookMouse();
     printOut("Driver installed\n");
+    dosFreeEnvironment();
     dosKeepResident(residentParagraphs(), 0);
 
     unhookMouse();

@@ -7,6 +7,10 @@
 // Terminate and stay resident (function 31h), keeping `paragraphs` from the
 // program segment prefix on. Returns only when DOS refused.
 void dosKeepResident(uint16_t paragraphs, uint8_t code);
+// Gives the program's environment block back to DOS (function 49h) and
+// clears its segment in the PSP; argv and envp are copies and stay valid.
+// For a program about to go resident.
+void dosFreeEnvironment();
 // Offset in the program segment just past the end of its static data.
 uint16_t staticDataEnd();
 

@@ -51,7 +51,7 @@ struct ExecBlock {
 };
 static_assert(sizeof(ExecBlock) == 14, "DOS exec parameter block");
 
-enum : uint16_t { DOS_INVALID_PARAMETER = 87 };
+enum : uint16_t { DOS_INVALID_PARAMETER = 87, PSP_ENVIRONMENT = 0x2C };
 
 } // namespace
 
@@ -68,6 +68,18 @@ void dosKeepResident(uint16_t paragraphs, uint8_t code)
     Regs r = dosRegs(uint16_t(0x3100 | code));
     r.dx = paragraphs;
     dos(r);
+}
+
+void dosFreeEnvironment()
+{
+    FarPtr slot = farPtr(dataSegment(), PSP_ENVIRONMENT);
+    uint16_t environment = farRead16(slot);
+    if (environment == 0)
+        return;
+    Regs r = dosRegs(0x4900);
+    r.es = environment;
+    if (dos(r))
+        farWrite16(slot, 0);
 }
 
 uint16_t staticDataEnd() { return near(__static_data_end); }

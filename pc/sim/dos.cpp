@@ -59,6 +59,9 @@ void dosKeepResident(uint16_t paragraphs, uint8_t code)
     throw sim::ProgramExit{code, true};
 }
 
+// The simulated programs have no environment block of their own.
+void dosFreeEnvironment() { machine().platformCall(); }
+
 uint16_t staticDataEnd()
 {
     return uint16_t(sim::InstanceTable::DATA_BASE + sim::InstanceTable::regionSize());
