@@ -36,8 +36,9 @@ bool isTextCell(FarPtr cell)
 // a cell of text memory, never past it.
 void drawTextCursor()
 {
-    int32_t row = mouseState.curY / CELL_UNITS;
-    int32_t column = mouseState.curX / CELL_UNITS;
+    // Only the low 16 bits of the cell's offset count, so 16 bits suffice.
+    uint16_t row = uint16_t(mouseState.curY / CELL_UNITS);
+    uint16_t column = uint16_t(mouseState.curX / CELL_UNITS);
     uint16_t offset = uint16_t((row * TEXT_COLUMNS + column) * 2) & TEXT_WINDOW_MASK;
     FarPtr cell = farAdd(textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE), offset);
     uint16_t word = farRead16(cell);
@@ -276,14 +277,8 @@ void servRestoreState()
     regBlock.outMask = 0;
 }
 
-// In: -. Out: AX = FFFFh, BX = 2. As 00h.
-void servSoftwareReset()
-{
-    servReset();
-    regBlock.outAx = 0xFFFF;
-    regBlock.outBx = 2;
-    regBlock.outMask = OUT_AX | OUT_BX;
-}
+// In: -. Out: AX = FFFFh, BX = 2. As 00h, whose outputs these are.
+void servSoftwareReset() { servReset(); }
 
 // In: -. Out: none. Functions a touch panel has nothing to do for.
 void servNoOp() { regBlock.outMask = 0; }
