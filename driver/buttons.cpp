@@ -135,14 +135,14 @@ void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
             dwellCount = 0;
     }
 
-    if (modeBlock.mode == MODE_CLICK && dwellCount == modeBlock.clickDelay) {
+    // Taken before the press: the client's handler may switch the mode.
+    bool click = modeBlock.mode == MODE_CLICK;
+    if ((click && dwellCount == modeBlock.clickDelay) ||
+        (modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay)) {
         selected = 1;
         dwellCount = 0;
         pressButton(touchIndex(), sx, sy);
-        pendingClickRelease = 1;
-    } else if (modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay) {
-        selected = 1;
-        dwellCount = 0;
-        pressButton(touchIndex(), sx, sy);
+        if (click)
+            pendingClickRelease = 1;
     }
 }

@@ -17,8 +17,16 @@ enum : uint16_t {
     MIN_Y_FLOOR = 8,         // a vertical lower bound below this becomes 1
 };
 
-int16_t smaller(int16_t a, int16_t b) { return a < b ? a : b; }
-int16_t larger(int16_t a, int16_t b) { return a > b ? a : b; }
+struct Ordered {
+    int16_t low, high;
+};
+
+// Two limits from the caller's registers, as signed values in order.
+Ordered ordered(uint16_t a, uint16_t b)
+{
+    int16_t x = int16_t(a), y = int16_t(b);
+    return x < y ? Ordered{x, y} : Ordered{y, x};
+}
 
 void setIndicatorVisible(uint8_t value)
 {
@@ -196,9 +204,9 @@ void servGetReleaseInfo()
 // In: CX, DX = limits. Out: none. The extent of the touch mapping follows maxX.
 void servSetHorizontalBound()
 {
-    int16_t a = int16_t(regBlock.cx), b = int16_t(regBlock.dx);
-    mouseState.minX = smaller(a, b);
-    mouseState.maxX = larger(a, b);
+    Ordered x = ordered(regBlock.cx, regBlock.dx);
+    mouseState.minX = x.low;
+    mouseState.maxX = x.high;
     screenWidth = int32_t(mouseState.maxX) + 1;
     regBlock.outMask = 0;
 }
@@ -206,9 +214,9 @@ void servSetHorizontalBound()
 // In: CX, DX = limits. Out: none. A lower bound below 8 becomes 1.
 void servSetVerticalBound()
 {
-    int16_t a = int16_t(regBlock.cx), b = int16_t(regBlock.dx);
-    mouseState.minY = smaller(a, b);
-    mouseState.maxY = larger(a, b);
+    Ordered y = ordered(regBlock.cx, regBlock.dx);
+    mouseState.minY = y.low;
+    mouseState.maxY = y.high;
     if (mouseState.minY < MIN_Y_FLOOR)
         mouseState.minY = 1;
     screenHeight = int32_t(mouseState.maxY) + 1;
@@ -237,12 +245,11 @@ void servSetEventHandler()
 // In: CX left, DX top, SI right, DI bottom. Out: none. Arms the region.
 void servConditionalOff()
 {
-    int16_t left = int16_t(regBlock.cx), top = int16_t(regBlock.dx);
-    int16_t right = int16_t(regBlock.si), bottom = int16_t(regBlock.di);
-    mouseState.offLeft = smaller(left, right);
-    mouseState.offRight = larger(left, right);
-    mouseState.offTop = smaller(top, bottom);
-    mouseState.offBottom = larger(top, bottom);
+    Ordered x = ordered(regBlock.cx, regBlock.si), y = ordered(regBlock.dx, regBlock.di);
+    mouseState.offLeft = x.low;
+    mouseState.offRight = x.high;
+    mouseState.offTop = y.low;
+    mouseState.offBottom = y.high;
     mouseState.offActive = 1;
     regBlock.outMask = 0;
 }
