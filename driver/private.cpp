@@ -28,9 +28,10 @@ void privIdentify(uint16_t, EntryFrame& frame) { frame.setAx(ANS_IDENTIFY); }
 // CX = list position. AX = bytes the port accepted, 0 without such a record.
 void privPanelCommand(uint16_t index, EntryFrame& frame)
 {
-    static const char letters[3] = {'c', 'b', 'a'};
+    // Indices 1, 2, 3 send 'c', 'b', 'a'.
+    static_assert(PRIV_PANEL_COMMAND_C - PRIV_FIRST == 'd' - 'c', "command letters follow the index");
     PanelRecord* panel = panelAt(int16_t(frame.cx()));
-    int16_t accepted = panel ? sendCommand(panel->handle, letters[index - (PRIV_PANEL_COMMAND_C - PRIV_FIRST)]) : 0;
+    int16_t accepted = panel ? sendCommand(panel->handle, char('d' - index)) : 0;
     frame.setAx(uint16_t(accepted > 0 ? accepted : 0));
 }
 
@@ -98,12 +99,13 @@ void privSendFrame(uint16_t, EntryFrame& frame)
         frame.setAx(0);
         return;
     }
+    uint16_t filled = 0;
     for (uint16_t done = 0; done < length;) {
-        uint16_t piece = uint16_t(length - done < SEND_FRAME_MAX ? length - done : SEND_FRAME_MAX);
-        for (uint16_t i = 0; i < piece; ++i)
-            block[i] = farRead8(farAdd(source, uint16_t(done + i)));
-        portWrite(handle, block, piece);
-        done = uint16_t(done + piece);
+        block[filled++] = farRead8(farAdd(source, done++));
+        if (filled == SEND_FRAME_MAX || done == length) {
+            portWrite(handle, block, filled);
+            filled = 0;
+        }
     }
     arenaFree(block);
     frame.setAx(ANS_DONE);
