@@ -53,6 +53,23 @@ uint8_t* nextOf(uint8_t* h)
     return next <= ARENA_SIZE - ARENA_HEADER ? arena + next : nullptr;
 }
 
+// Points the back link of the block after h, if any, at h.
+void linkNext(uint8_t* h)
+{
+    if (!isTail(h)) {
+        if (uint8_t* after = nextOf(h))
+            setBack(after, sizeOf(h));
+    }
+}
+
+// The free block `upper`, which follows `lower`, becomes part of it.
+void absorb(uint8_t* lower, const uint8_t* upper)
+{
+    setTag(lower, tagOf(upper));
+    setSize(lower, uint16_t(sizeOf(lower) + sizeOf(upper)));
+    linkNext(lower);
+}
+
 } // namespace
 
 uint8_t* arenaStart() { return arena; }
@@ -81,10 +98,7 @@ void* arenaAlloc(uint16_t n)
         setTag(block, tagOf(h));
         setBusy(block, true);
         setTag(h, ARENA_TAG_BODY);
-        if (!isTail(block)) {
-            if (uint8_t* after = nextOf(block))
-                setBack(after, taken);
-        }
+        linkNext(block);
         return block + ARENA_HEADER;
     }
     setBusy(h, true);
@@ -107,25 +121,13 @@ void arenaFree(void* p)
     setBusy(h, false);
 
     uint8_t* next = isTail(h) ? nullptr : nextOf(h);
-    if (next && !isBusy(next) && sizeFits(next)) {
-        setTag(h, tagOf(next));
-        setSize(h, uint16_t(sizeOf(h) + sizeOf(next)));
-        if (!isTail(h)) {
-            if (uint8_t* after = nextOf(h))
-                setBack(after, sizeOf(h));
-        }
-    }
+    if (next && !isBusy(next) && sizeFits(next))
+        absorb(h, next);
     uint16_t back = backOf(h);
     if (back != 0 && back <= offsetOf(h)) {
         uint8_t* prev = h - back;
-        if (!isBusy(prev)) {
-            setTag(prev, tagOf(h));
-            setSize(prev, uint16_t(sizeOf(prev) + sizeOf(h)));
-            if (!isTail(prev)) {
-                if (uint8_t* after = nextOf(prev))
-                    setBack(after, sizeOf(prev));
-            }
-        }
+        if (!isBusy(prev))
+            absorb(prev, h);
     }
 }
 
