@@ -48,8 +48,9 @@ void setFarResult(EntryFrame& frame, uint16_t answer, FarPtr p)
 // DX:BX = first record; BX = 0 for an empty list (DX still the driver's segment).
 void privPanelList(uint16_t, EntryFrame& frame)
 {
-    PanelRecord* first = panelList.get();
-    FarPtr p = first ? farAddressOf(first) : FarPtr{0, farAddressOf(&modeBlock).segment};
+    // The list's near reference is the record's offset in the driver's segment.
+    FarPtr p = farAddressOf(&modeBlock);
+    p.offset = panelList.offset;
     setFarResult(frame, ANS_PANEL_LIST, p);
 }
 
