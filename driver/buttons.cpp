@@ -14,6 +14,12 @@ namespace {
 // Taken at the moment of use: a client may rewrite the mode block between reports.
 uint16_t touchIndex() { return modeBlock.touchButton ? BUTTON_RIGHT : BUTTON_LEFT; }
 
+int32_t distance(int16_t a, int16_t b)
+{
+    int32_t d = int32_t(a) - b;
+    return d < 0 ? -d : d;
+}
+
 bool inHotArea(int16_t sx, int16_t sy)
 {
     return sx >= HOT_LEFT && sx <= HOT_RIGHT && sy >= HOT_TOP && sy <= HOT_BOTTOM;
@@ -44,15 +50,13 @@ void lift(int16_t sx, int16_t sy)
     if (modeBlock.rightArmState == 2)
         endArmedTouch();
     uint16_t b = touchIndex();
-    if (modeBlock.mode == MODE_SELECT && !selected) {
-        // The dwell never fired, so this touch pressed nothing: no release
-        // event without a press. A button still down (the mode was switched
-        // during the touch) is released all the same.
-        if (mouseState.button[b].pressed)
-            releaseButton(b, sx, sy);
-    } else if (modeBlock.mode != MODE_CLICK) {
+    // In select mode before the dwell fired this touch pressed nothing: no
+    // release event without a press. A button still down (the mode was
+    // switched during the touch) is released all the same.
+    bool release = modeBlock.mode == MODE_SELECT && !selected ? mouseState.button[b].pressed != 0
+                                                              : modeBlock.mode != MODE_CLICK;
+    if (release)
         releaseButton(b, sx, sy);
-    }
     modeBlock.touchButton = 0;
     modeBlock.touchDown = 0;
     dwellCount = 0;
@@ -126,10 +130,9 @@ void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
     // Also on a lift report, so the count it leaves (0 or 1) carries into
     // the next touch.
     if (modeBlock.mode != MODE_NORMAL && !selected) {
-        int32_t dx = int32_t(sx) - mouseState.prevX;
-        int32_t dy = int32_t(sy) - mouseState.prevY;
-        int32_t wx = modeBlock.inPlaceX, wy = modeBlock.inPlaceY;
-        if (-wx < dx && dx < wx && -wy < dy && dy < wy)
+        // Inside the open window -w < d < w; empty for w <= 0.
+        if (distance(sx, mouseState.prevX) < modeBlock.inPlaceX &&
+            distance(sy, mouseState.prevY) < modeBlock.inPlaceY)
             dwellCount++;
         else
             dwellCount = 0;

@@ -80,6 +80,7 @@ void copyFromFar(void* dst, FarPtr src, uint16_t n)
 
 void pressReleaseInfo(bool press)
 {
+    regBlock.outMask = 0;
     uint16_t i = regBlock.bx;
     if (i > BUTTON_RIGHT)
         return;
@@ -190,14 +191,12 @@ void servSetPosition()
 // press position; the count restarts. Another BX: nothing.
 void servGetPressInfo()
 {
-    regBlock.outMask = 0;
     pressReleaseInfo(true);
 }
 
 // In: BX = button 0..1. Out: as 05h for releases.
 void servGetReleaseInfo()
 {
-    regBlock.outMask = 0;
     pressReleaseInfo(false);
 }
 
