@@ -102,11 +102,14 @@ void captureAppend(const uint8_t* bytes, uint16_t n)
     FarPtr buffer = captureLink.buffer;
     uint16_t count = farRead16(buffer);
     // The data area must not wrap around the end of the client's segment either.
-    int32_t room = 0x10000 - CAPTURE_DATA_OFFSET - int32_t(buffer.offset);
-    int32_t capacity = room < CAPTURE_CAPACITY ? room : CAPTURE_CAPACITY;
-    if (int32_t(count) >= capacity)
+    if (buffer.offset > 0x10000 - CAPTURE_DATA_OFFSET)
         return;
-    uint16_t take = uint16_t(n < capacity - count ? n : capacity - count);
+    uint16_t room = uint16_t(0x10000 - CAPTURE_DATA_OFFSET - buffer.offset);
+    uint16_t capacity = room < CAPTURE_CAPACITY ? room : uint16_t(CAPTURE_CAPACITY);
+    if (count >= capacity)
+        return;
+    uint16_t free = uint16_t(capacity - count);
+    uint16_t take = n < free ? n : free;
     farCopyOut(farAdd(buffer, uint16_t(CAPTURE_DATA_OFFSET + count)), bytes, take);
     farWrite16(buffer, uint16_t(count + take));
 }
