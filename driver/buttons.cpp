@@ -93,7 +93,7 @@ void pressButton(uint16_t b, int16_t sx, int16_t sy)
     if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(sx, sy)) {
         modeBlock.rightArmState = 1;
         modeBlock.nextTouchButton = 2;
-        writeLetter(LETTER_RIGHT);
+        farWrite8(indicatorLink.letterByte, LETTER_RIGHT);
     }
 }
 
