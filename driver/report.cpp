@@ -100,10 +100,12 @@ ScreenPoint mapReport(const PanelRecord& panel)
 void captureAppend(const uint8_t* bytes, uint16_t n)
 {
     FarPtr buffer = captureLink.buffer;
-    uint16_t count = farRead16(buffer);
-    // The data area must not wrap around the end of the client's segment either.
+    // The data area must not wrap around the end of the client's segment
+    // either; tested before the count word is read, which a 386 faults on at
+    // offset FFFFh.
     if (buffer.offset > 0x10000 - CAPTURE_DATA_OFFSET)
         return;
+    uint16_t count = farRead16(buffer);
     uint16_t room = uint16_t(0x10000 - CAPTURE_DATA_OFFSET - buffer.offset);
     uint16_t capacity = room < CAPTURE_CAPACITY ? room : uint16_t(CAPTURE_CAPACITY);
     if (count >= capacity)

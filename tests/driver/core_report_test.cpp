@@ -295,4 +295,21 @@ TEST_F(CaptureTest, ABufferNearTheSegmentEndIsNotWrittenPastIt)
     EXPECT_EQ(peek(client(0)), 0); // no wrap to the segment start
 }
 
+TEST_F(CaptureTest, ABufferWithNoRoomForDataBeforeTheSegmentEndGetsNothing)
+{
+    for (uint16_t offset : {uint16_t(0xFFFE), uint16_t(0xFFFF)}) {
+        FarPtr b = client(offset);
+        mouse(PRIV_CAPTURE_ON, b.offset, PORT_ID_COM1, b.segment);
+        poke(b, 0);
+        if (offset == 0xFFFE)
+            poke(farAdd(b, 1), 0);
+        uint8_t* next = m.physical(uint32_t(core::CLIENT_SEGMENT + 0x1000) * 16);
+        *next = 0xEE;
+        receive(com1, {0x90, 0x10, 0x00, 0x40, 0x00});
+        EXPECT_EQ(peek(b), 0) << std::hex << offset;
+        EXPECT_EQ(*next, 0xEE) << std::hex << offset;
+        EXPECT_EQ(peek(client(0)), 0) << std::hex << offset;
+    }
+}
+
 } // namespace
