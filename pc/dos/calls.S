@@ -49,15 +49,7 @@ pcdos_farCall:
     pushw $1f
     movw %sp, %cs:pcdos_reentrySp
     pushl %edx
-    pushw R_DS(%si)
-    movw R_ES(%si), %es
-    movw R_AX(%si), %ax
-    movw R_BX(%si), %bx
-    movw R_CX(%si), %cx
-    movw R_DX(%si), %dx
-    movw R_DI(%si), %di
-    movw R_SI(%si), %si
-    popw %ds
+    LOAD_REGS
     lretw
 1:  movzwl %sp, %esp
     popw %cs:pcdos_reentrySp

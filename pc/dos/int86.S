@@ -23,16 +23,7 @@ pcdos_int86:
     pushw $1f
     movw %sp, %cs:pcdos_reentrySp
     pushl %edx
-    pushw R_DS(%si)
-    movw R_ES(%si), %es
-    movw R_AX(%si), %ax
-    movw R_BX(%si), %bx
-    movw R_CX(%si), %cx
-    movw R_DX(%si), %dx
-    movw R_DI(%si), %di
-    movw R_BP(%si), %bp
-    movw R_SI(%si), %si
-    popw %ds
+    LOAD_REGS withBp=1
     cli
     lretw
 1:  pushl %esi

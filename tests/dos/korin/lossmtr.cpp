@@ -12,6 +12,7 @@
 #include "pc/cpu.h"
 #include "pc/hw/uart8250.h"
 #include "pc/interrupts.h"
+#include "tests/dos/korin/mouse_call.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "rt/convert.h"
@@ -28,17 +29,6 @@ struct Capture {
 };
 Capture capture;
 uint8_t chunk[CAPTURE_CAPACITY];
-
-Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
-{
-    Regs r{};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    int86(0x33, r);
-    return r;
-}
 
 void setDivisor(uint16_t divisor)
 {

@@ -10,6 +10,7 @@
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/interrupts.h"
+#include "tests/dos/korin/mouse_call.h"
 #include "pc/program.h"
 #include "rt/convert.h"
 #include "rt/format.h"
@@ -26,18 +27,6 @@ Event events[MAX_EVENTS];
 volatile uint16_t eventCount;
 volatile uint16_t releases;
 uint16_t droppedEvents;
-
-Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0)
-{
-    Regs r{};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    r.es = es;
-    int86(0x33, r);
-    return r;
-}
 
 void onEvent(EntryFrame& frame)
 {

@@ -7,6 +7,7 @@
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/interrupts.h"
+#include "tests/dos/korin/mouse_call.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "rt/convert.h"
@@ -33,18 +34,6 @@ Event log[MAX_LOG];
 volatile uint16_t logged;
 volatile uint16_t lost;
 uint16_t shown;
-
-Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0)
-{
-    Regs r{};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    r.es = es;
-    int86(0x33, r);
-    return r;
-}
 
 // The handler's CX, DX are the cursor before the report moved it; the
 // report's own position is in the press or release record, which the
