@@ -10,31 +10,29 @@ namespace {
 alignas(4) uint8_t arena[ARENA_SIZE] = {ARENA_SIZE & 0xFF, ARENA_SIZE >> 8, 0, ARENA_TAG_TAIL};
 
 // Header fields: size in bits 0-11, back in 12-23, tag in 24-30, busy in 31
-// of a little-endian word; size and back are read and written through the
-// whole word (one move each in both targets, which are little-endian).
+// of a little-endian word. Size and back are read and written through the
+// 16-bit word that holds each (bytes 0-1 and 1-2), so that the arithmetic
+// on them stays 16 bits wide.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "arena headers are little-endian words");
-uint32_t wordOf(const uint8_t* h)
+const uint8_t BUSY = 0x80;
+
+uint16_t wordAt(const uint8_t* p)
 {
-    uint32_t w;
-    __builtin_memcpy(&w, h, sizeof w);
+    uint16_t w;
+    __builtin_memcpy(&w, p, sizeof w);
     return w;
 }
-void setWord(uint8_t* h, uint32_t w) { __builtin_memcpy(h, &w, sizeof w); }
+void setWordAt(uint8_t* p, uint16_t w) { __builtin_memcpy(p, &w, sizeof w); }
 
-uint16_t sizeOf(const uint8_t* h) { return uint16_t(wordOf(h) & 0xFFF); }
-uint16_t backOf(const uint8_t* h) { return uint16_t((wordOf(h) >> 12) & 0xFFF); }
+uint16_t sizeOf(const uint8_t* h) { return wordAt(h) & 0xFFF; }
+uint16_t backOf(const uint8_t* h) { return wordAt(h + 1) >> 4; }
 uint8_t tagOf(const uint8_t* h) { return h[3] & 0x7F; }
-bool isBusy(const uint8_t* h) { return (h[3] & 0x80) != 0; }
+bool isBusy(const uint8_t* h) { return (h[3] & BUSY) != 0; }
 bool isTail(const uint8_t* h) { return tagOf(h) == ARENA_TAG_TAIL; }
 bool goodTag(const uint8_t* h) { return tagOf(h) == ARENA_TAG_BODY || tagOf(h) == ARENA_TAG_TAIL; }
 
-void setSize(uint8_t* h, uint16_t size) { setWord(h, (wordOf(h) & ~0xFFFu) | (size & 0xFFFu)); }
-void setBack(uint8_t* h, uint16_t back)
-{
-    setWord(h, (wordOf(h) & ~(0xFFFu << 12)) | (uint32_t(back & 0xFFFu) << 12));
-}
-void setTag(uint8_t* h, uint8_t tag) { h[3] = uint8_t((h[3] & 0x80) | (tag & 0x7F)); }
-void setBusy(uint8_t* h, bool busy) { h[3] = uint8_t((h[3] & 0x7F) | (busy ? 0x80 : 0)); }
+void setSize(uint8_t* h, uint16_t size) { setWordAt(h, uint16_t((wordAt(h) & 0xF000) | (size & 0xFFF))); }
+void setBack(uint8_t* h, uint16_t back) { setWordAt(h + 1, uint16_t((wordAt(h + 1) & 0xF) | (back << 4))); }
 
 uint16_t offsetOf(const uint8_t* h) { return uint16_t(h - arena); }
 
@@ -42,32 +40,36 @@ uint16_t offsetOf(const uint8_t* h) { return uint16_t(h - arena); }
 bool sizeFits(const uint8_t* h)
 {
     uint16_t size = sizeOf(h);
-    return size >= ARENA_HEADER && offsetOf(h) + size <= ARENA_SIZE;
+    return size >= ARENA_HEADER && uint16_t(offsetOf(h) + size) <= ARENA_SIZE;
 }
 
-// The block after a non-tail block, or a null pointer when the header would
-// lie outside the arena.
+// The block after h, or a null pointer when h is the tail or the header
+// would lie outside the arena.
 uint8_t* nextOf(uint8_t* h)
 {
-    uint32_t next = uint32_t(offsetOf(h)) + sizeOf(h);
+    if (isTail(h))
+        return nullptr;
+    uint16_t next = uint16_t(offsetOf(h) + sizeOf(h));
     return next <= ARENA_SIZE - ARENA_HEADER ? arena + next : nullptr;
 }
 
 // Points the back link of the block after h, if any, at h.
 void linkNext(uint8_t* h)
 {
-    if (!isTail(h)) {
-        if (uint8_t* after = nextOf(h))
-            setBack(after, sizeOf(h));
-    }
+    if (uint8_t* after = nextOf(h))
+        setBack(after, sizeOf(h));
 }
 
-// The free block `upper`, which follows `lower`, becomes part of it.
-void absorb(uint8_t* lower, const uint8_t* upper)
+// A free block followed by a free block that fits becomes one block with the
+// follower's tag.
+void mergeWithNext(uint8_t* h)
 {
-    setTag(lower, tagOf(upper));
-    setSize(lower, uint16_t(sizeOf(lower) + sizeOf(upper)));
-    linkNext(lower);
+    uint8_t* next = nextOf(h);
+    if (next && !isBusy(next) && sizeFits(next)) {
+        h[3] = next[3];
+        setSize(h, uint16_t(sizeOf(h) + sizeOf(next)));
+        linkNext(h);
+    }
 }
 
 } // namespace
@@ -76,58 +78,48 @@ uint8_t* arenaStart() { return arena; }
 
 void* arenaAlloc(uint16_t n)
 {
-    uint8_t* h = arena;
-    for (;;) {
-        if (!sizeFits(h))
-            return nullptr;
+    for (uint8_t* h = arena; h && sizeFits(h); h = nextOf(h)) {
         uint16_t size = sizeOf(h);
-        if (!isBusy(h) && uint32_t(size - ARENA_HEADER) >= n)
-            break;
-        if (isTail(h) || !(h = nextOf(h)))
-            return nullptr;
-    }
-    uint16_t size = sizeOf(h);
-    if (int32_t(size) - 8 > int32_t(n)) {
+        if (isBusy(h) || uint16_t(size - ARENA_HEADER) < n)
+            continue;
+        // A remainder of up to 4 bytes more stays with the block.
+        if (size <= uint16_t(n + 8)) {
+            h[3] |= BUSY;
+            return h + ARENA_HEADER;
+        }
         uint16_t taken = uint16_t(n + ARENA_HEADER);
         uint16_t rest = uint16_t(size - taken);
         uint8_t* block = h + rest;
         setSize(h, rest);
-        block[0] = block[1] = block[2] = block[3] = 0;
-        setSize(block, taken);
+        setWordAt(block, taken);
         setBack(block, rest);
-        setTag(block, tagOf(h));
-        setBusy(block, true);
-        setTag(h, ARENA_TAG_BODY);
+        block[3] = uint8_t(h[3] | BUSY);
+        h[3] = ARENA_TAG_BODY;
         linkNext(block);
         return block + ARENA_HEADER;
     }
-    setBusy(h, true);
-    return h + ARENA_HEADER;
+    return nullptr;
 }
 
 void arenaFree(void* p)
 {
-    if (!p)
+    // Null pointers and addresses outside the arena wrap past its size.
+    uintptr_t at = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(arena) - ARENA_HEADER;
+    if (at > ARENA_SIZE - ARENA_HEADER)
         return;
-    uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    uintptr_t start = reinterpret_cast<uintptr_t>(arena);
-    if (address < start + ARENA_HEADER || address > start + ARENA_SIZE)
-        return;
-    uint8_t* h = arena + (address - start - ARENA_HEADER);
+    uint8_t* h = arena + at;
     // A header that is not busy is a stale one inside a merged free block,
     // or a block freed twice: merging from it would break the chain.
     if (!goodTag(h) || !isBusy(h) || !sizeFits(h))
         return;
-    setBusy(h, false);
+    h[3] &= uint8_t(~BUSY);
 
-    uint8_t* next = isTail(h) ? nullptr : nextOf(h);
-    if (next && !isBusy(next) && sizeFits(next))
-        absorb(h, next);
+    mergeWithNext(h);
     uint16_t back = backOf(h);
-    if (back != 0 && back <= offsetOf(h)) {
+    if (uint16_t(back - 1) < offsetOf(h)) {
         uint8_t* prev = h - back;
         if (!isBusy(prev))
-            absorb(prev, h);
+            mergeWithNext(prev);
     }
 }
 
