@@ -35,22 +35,20 @@ void setSize(uint8_t* h, uint16_t size) { setWordAt(h, uint16_t((wordAt(h) & 0xF
 void setBack(uint8_t* h, uint16_t back) { setWordAt(h + 1, uint16_t((wordAt(h + 1) & 0xF) | (back << 4))); }
 
 uint16_t offsetOf(const uint8_t* h) { return uint16_t(h - arena); }
+// Block ends are compared as addresses: a bad size may reach far past the arena.
+uintptr_t addressOf(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t endOf(const uint8_t* h) { return addressOf(h) + sizeOf(h); }
 
 // A block whose size cannot be right would send a walk out of the arena.
-bool sizeFits(const uint8_t* h)
-{
-    uint16_t size = sizeOf(h);
-    return size >= ARENA_HEADER && uint16_t(offsetOf(h) + size) <= ARENA_SIZE;
-}
+bool sizeFits(const uint8_t* h) { return sizeOf(h) >= ARENA_HEADER && endOf(h) <= addressOf(arena + ARENA_SIZE); }
 
 // The block after h, or a null pointer when h is the tail or the header
 // would lie outside the arena.
 uint8_t* nextOf(uint8_t* h)
 {
-    if (isTail(h))
+    if (isTail(h) || endOf(h) > addressOf(arena + ARENA_SIZE - ARENA_HEADER))
         return nullptr;
-    uint16_t next = uint16_t(offsetOf(h) + sizeOf(h));
-    return next <= ARENA_SIZE - ARENA_HEADER ? arena + next : nullptr;
+    return h + sizeOf(h);
 }
 
 // Points the back link of the block after h, if any, at h.
@@ -91,10 +89,10 @@ void* arenaAlloc(uint16_t n)
         uint16_t rest = uint16_t(size - taken);
         uint8_t* block = h + rest;
         setSize(h, rest);
-        setWordAt(block, taken);
-        setBack(block, rest);
+        setWordAt(block, taken); // and its back link through linkNext(h)
         block[3] = uint8_t(h[3] | BUSY);
         h[3] = ARENA_TAG_BODY;
+        linkNext(h);
         linkNext(block);
         return block + ARENA_HEADER;
     }
@@ -108,9 +106,11 @@ void arenaFree(void* p)
     if (at > ARENA_SIZE - ARENA_HEADER)
         return;
     uint8_t* h = arena + at;
-    // A header that is not busy is a stale one inside a merged free block,
-    // or a block freed twice: merging from it would break the chain.
-    if (!goodTag(h) || !isBusy(h) || !sizeFits(h))
+    // Only a busy block with a good tag: a header that is not busy is a stale
+    // one inside a merged free block, or a block freed twice, and merging
+    // from it would break the chain.
+    uint8_t tag = h[3];
+    if ((tag != (BUSY | ARENA_TAG_BODY) && tag != (BUSY | ARENA_TAG_TAIL)) || !sizeFits(h))
         return;
     h[3] &= uint8_t(~BUSY);
 
