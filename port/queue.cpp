@@ -10,14 +10,12 @@ int16_t queuePut(ByteQueue* queue, uint8_t byte)
         queueErrno = QUEUE_ERR_FULL;
         return -1;
     }
-    if (queueEmpty(queue)) {
-        queue->data[0] = byte;
+    // An empty queue's last index is -1, so its first byte goes to slot 0.
+    if (queueEmpty(queue))
         queue->first = 0;
-        queue->last = 0;
-    } else {
-        queue->last = int16_t((queue->last + 1) % QUEUE_SIZE);
-        queue->data[queue->last] = byte;
-    }
+    int16_t last = queueStep(queue->last);
+    queue->last = last;
+    queue->data[last] = byte;
     return 0;
 }
 
@@ -27,12 +25,13 @@ int16_t queueGet(ByteQueue* queue)
         queueErrno = QUEUE_ERR_EMPTY;
         return -1;
     }
-    uint8_t byte = queue->data[queue->first];
-    if (queue->first == queue->last) {
+    int16_t first = queue->first;
+    uint8_t byte = queue->data[first];
+    if (first == queue->last) {
         queue->first = -1;
         queue->last = -1;
     } else {
-        queue->first = int16_t((queue->first + 1) % QUEUE_SIZE);
+        queue->first = queueStep(first);
     }
     return byte;
 }
