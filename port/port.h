@@ -94,7 +94,8 @@ ByteQueue* queueNew();
 void queueDelete(ByteQueue* queue);
 int16_t queuePut(ByteQueue* queue, uint8_t byte);
 int16_t queueGet(ByteQueue* queue); // 0..255, or -1 when empty
-inline bool queueEmpty(const ByteQueue* queue) { return queue->last + queue->first == -2; }
+// Both indices are -1 together, so the oldest one tells.
+inline bool queueEmpty(const ByteQueue* queue) { return queue->first < 0; }
 // The slot after index i, 0 after the last slot and after -1.
 inline int16_t queueStep(int16_t i) { return uint16_t(i + 1) < QUEUE_SIZE ? int16_t(i + 1) : 0; }
 inline bool queueFull(const ByteQueue* queue) { return queueStep(queue->last) == queue->first; }
