@@ -21,7 +21,7 @@ PortRecord* recordOrFail(PortHandle handle)
         portErrno = PORT_ERR_HANDLE;
         return nullptr;
     }
-    return handles[handle].get();
+    return nearRef(handles[handle]);
 }
 
 } // namespace registry
@@ -33,7 +33,7 @@ int16_t portRead(PortHandle handle, void* buffer, uint16_t max)
     PortRecord* record = recordOrFail(handle);
     if (!record)
         return -1;
-    ByteQueue* rx = record->rxQueue.get();
+    ByteQueue* rx = nearRef(record->rxQueue);
     uint8_t* out = static_cast<uint8_t*>(buffer);
     if (max > 0x7FFF)
         max = 0x7FFF;

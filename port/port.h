@@ -67,6 +67,15 @@ struct PortOps {
     int16_t (*ioctl)(PortRecord* record, uint16_t code, uint16_t a, uint16_t b);
 };
 
+// The object behind a 16-bit reference that is set wherever it is read (an
+// open port's queues, a driver record's owner, an open handle's record), so
+// without the null test of Near::get.
+template <class T>
+inline T* nearRef(Near<T> ref)
+{
+    return static_cast<T*>(nearPointerAt(ref.offset));
+}
+
 // Codes of the most recent failures; never cleared on success.
 extern uint16_t portErrno;
 extern uint16_t queueErrno;

@@ -60,7 +60,7 @@ void kbcSendAux(uint8_t byte)
 
 int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
 {
-    ByteQueue* tx = record->txQueue.get();
+    ByteQueue* tx = nearRef(record->txQueue);
     InterruptGuard guard;
     uint16_t queued = 0;
     while (queued < count && queuePut(tx, bytes[queued]) == 0)
@@ -84,27 +84,22 @@ void ps2Service(uint8_t source)
         return;
     }
     uint8_t byte = inb(KBC_DATA);
-    Ps2Record* ps2 = current.get();
-    PortRecord* owner = ps2 ? ps2->owner.get() : nullptr;
-    bool received = false;
-    if (owner) {
-        ByteQueue* tx = owner->txQueue.get();
-        if (!sending) {
-            queuePut(owner->rxQueue.get(), byte);
-            received = true;
-        } else if (byte == AUX_RESEND) {
-            kbcSendAux(uint8_t(lastSent));
-        } else if (byte != AUX_ACK) {
-            queuePut(owner->rxQueue.get(), byte);
-            received = true;
-        } else if (queueEmpty(tx)) {
+    if (Ps2Record* ps2 = current.get()) {
+        PortRecord* owner = nearRef(ps2->owner);
+        ByteQueue* tx = nearRef(owner->txQueue);
+        // While a byte sent waits for its answer, acknowledge and resend are
+        // that answer; every other byte is data from the device.
+        if (!sending || (byte != AUX_ACK && byte != AUX_RESEND)) {
+            queuePut(nearRef(owner->rxQueue), byte);
+            if (owner->callback)
+                callNear(owner->callback, owner->callbackArg);
+        } else if (byte == AUX_ACK && queueEmpty(tx)) {
             sending = 0;
         } else {
-            lastSent = uint16_t(queueGet(tx));
+            if (byte == AUX_ACK)
+                lastSent = uint16_t(queueGet(tx));
             kbcSendAux(uint8_t(lastSent));
         }
-        if (received && owner->callback)
-            callNear(owner->callback, owner->callbackArg);
     }
     outb(PIC_MASTER_COMMAND, PIC_EOI);
     outb(PIC_SLAVE_COMMAND, PIC_EOI);

@@ -21,7 +21,7 @@ ComSlot slots[COM_SLOTS] = {
 int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
 {
     UartRecord* uart = static_cast<UartRecord*>(nearPointerAt(record->driverData));
-    ByteQueue* tx = record->txQueue.get();
+    ByteQueue* tx = nearRef(record->txQueue);
     InterruptGuard guard;
     bool wasEmpty = queueEmpty(tx);
     uint16_t queued = 0;
@@ -41,20 +41,20 @@ using namespace com;
 int16_t uartService(UartRecord* uart)
 {
     uint16_t base = uart->base;
-    PortRecord* owner = uart->owner.get();
-    uint16_t causes = 0;
     uint8_t iir = inb(base + UART_IIR);
-    while (!(iir & UART_IIR_NO_INT)) {
-        causes++;
+    if (iir & UART_IIR_NO_INT)
+        return 1;
+    PortRecord* owner = nearRef(uart->owner);
+    do {
         switch (iir & UART_IIR_ID) {
         case UART_IIR_RDI:
             // On an error the byte stays: reading LSR cleared the error bits,
             // so the next pass reads it.
             if (!(inb(base + UART_LSR) & UART_LSR_ERRORS))
-                queuePut(owner->rxQueue.get(), inb(base + UART_RX));
+                queuePut(nearRef(owner->rxQueue), inb(base + UART_RX));
             break;
         case UART_IIR_THRI: {
-            ByteQueue* tx = owner->txQueue.get();
+            ByteQueue* tx = nearRef(owner->txQueue);
             if (!queueEmpty(tx))
                 outb(base + UART_TX, uint8_t(queueGet(tx)));
             if (queueEmpty(tx))
@@ -65,9 +65,7 @@ int16_t uartService(UartRecord* uart)
             break;
         }
         iir = inb(base + UART_IIR);
-    }
-    if (causes == 0)
-        return 1;
+    } while (!(iir & UART_IIR_NO_INT));
     if (owner->callback)
         callNear(owner->callback, owner->callbackArg);
     outb(PIC_MASTER_COMMAND, PIC_EOI);
