@@ -28,32 +28,30 @@ namespace {
 const uint16_t KBC_WAIT_LIMIT = 0xFFFF;
 const uint16_t KBC_SERVE_LIMIT = 10000;
 
-// Waits until the 8042 has taken the last byte written, serving the bytes it
-// holds for the PC meanwhile so none is lost.
+// Waits until the 8042 has taken the last byte written. The first byte of a
+// write is sent from the main line, which serves the bytes the 8042 holds
+// for the PC meanwhile so none is lost; the interrupt service sends the
+// following ones, each while a byte awaits its answer, and only waits.
 void kbcWaitInputEmpty()
 {
-    uint8_t status = inb(KBC_STATUS);
-    for (uint16_t wait = 0; (status & KBC_STAT_IBF) && wait < KBC_WAIT_LIMIT; wait++) {
-        for (uint16_t i = 0; i < KBC_SERVE_LIMIT && (status & KBC_STAT_OBF); i++) {
+    for (uint16_t wait = 0; wait < KBC_WAIT_LIMIT; wait++) {
+        uint8_t status = inb(KBC_STATUS);
+        if (!(status & KBC_STAT_IBF))
+            return;
+        for (uint16_t i = 0; !sending && i < KBC_SERVE_LIMIT && (status & KBC_STAT_OBF); i++) {
             ps2Service((status & KBC_STAT_AUXDATA) ? AUX_VECTOR : KEYBOARD_VECTOR);
             status = inb(KBC_STATUS);
         }
-        status = inb(KBC_STATUS);
     }
 }
 
-void kbcWaitInputClear()
+// Sends lastSent to the device.
+void kbcSendAux()
 {
-    for (uint16_t wait = 0; (inb(KBC_STATUS) & KBC_STAT_IBF) && wait < KBC_WAIT_LIMIT; wait++) {
-    }
-}
-
-void kbcSendAux(uint8_t byte)
-{
-    kbcWaitInputClear();
+    kbcWaitInputEmpty();
     outb(KBC_COMMAND, KBC_CMD_WRITE_AUX);
-    kbcWaitInputClear();
-    outb(KBC_DATA, byte);
+    kbcWaitInputEmpty();
+    outb(KBC_DATA, uint8_t(lastSent));
 }
 
 } // namespace
@@ -67,10 +65,7 @@ int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
         queued++;
     if (!sending && count != 0 && !queueEmpty(tx)) {
         lastSent = uint16_t(queueGet(tx));
-        kbcWaitInputEmpty();
-        outb(KBC_COMMAND, KBC_CMD_WRITE_AUX);
-        kbcWaitInputEmpty();
-        outb(KBC_DATA, uint8_t(lastSent));
+        kbcSendAux();
         sending = 1;
     }
     return int16_t(queued);
@@ -98,7 +93,7 @@ void ps2Service(uint8_t source)
         } else {
             if (byte == AUX_ACK)
                 lastSent = uint16_t(queueGet(tx));
-            kbcSendAux(uint8_t(lastSent));
+            kbcSendAux();
         }
     }
     outb(PIC_MASTER_COMMAND, PIC_EOI);
