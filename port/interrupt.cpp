@@ -10,8 +10,8 @@ PC_ENTRY_STACK(portStack, 768);
 
 void portCom1Interrupt(EntryFrame&) { comInterrupt(0); }
 void portCom2Interrupt(EntryFrame&) { comInterrupt(1); }
-void portAuxInterrupt(EntryFrame&) { ps2Service(AUX_VECTOR); }
-void portKeyboardInterrupt(EntryFrame&) { ps2Service(KEYBOARD_VECTOR); }
+void portAuxInterrupt(EntryFrame&) { ps2Service(KBC_STAT_AUXDATA); }
+void portKeyboardInterrupt(EntryFrame&) { ps2Service(0); }
 
 PC_INTERRUPT_ENTRY(portCom1Entry, portCom1Interrupt, portStack);
 PC_INTERRUPT_ENTRY(portCom2Entry, portCom2Interrupt, portStack);

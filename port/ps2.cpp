@@ -39,7 +39,7 @@ void kbcWaitInputEmpty()
         if (!(status & KBC_STAT_IBF))
             return;
         for (uint16_t i = 0; !sending && i < KBC_SERVE_LIMIT && (status & KBC_STAT_OBF); i++) {
-            ps2Service((status & KBC_STAT_AUXDATA) ? AUX_VECTOR : KEYBOARD_VECTOR);
+            ps2Service(status & KBC_STAT_AUXDATA);
             status = inb(KBC_STATUS);
         }
     }
@@ -71,9 +71,9 @@ int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
     return int16_t(queued);
 }
 
-void ps2Service(uint8_t source)
+void ps2Service(uint8_t auxData)
 {
-    if (source == KEYBOARD_VECTOR) {
+    if (!auxData) {
         if (!farCodeIsNull(savedKeyboardVector))
             callAsInterrupt(savedKeyboardVector);
         return;

@@ -15,5 +15,6 @@ static_assert(sizeof(Ps2Record) == 2, "Ps2Record is a 2-byte arena block");
 // Registers the driver (exits with code 0 when the registry refuses). Returns 0.
 int16_t ps2Register();
 
-// The interrupt service for a source vector (AUX_VECTOR or KEYBOARD_VECTOR).
-void ps2Service(uint8_t source);
+// The interrupt service for the auxiliary device (auxData = KBC_STAT_AUXDATA,
+// the 8042 status bit that marks its bytes) or the keyboard (auxData = 0).
+void ps2Service(uint8_t auxData);

@@ -63,7 +63,7 @@ void uartInterrupt()
 void auxInterrupt()
 {
     fakepc::deviceAnswers = true;
-    ps2Service(AUX_VECTOR);
+    ps2Service(KBC_STAT_AUXDATA);
     fakepc::deviceAnswers = false;
 }
 
