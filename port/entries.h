@@ -9,5 +9,9 @@ FarCode comEntryAddress(uint16_t slot);
 FarCode ps2AuxEntryAddress();
 FarCode ps2KeyboardEntryAddress();
 
+namespace com {
+struct ComSlot;
+}
+
 // Called by the entries (serial.cpp, ps2.cpp).
-void comInterrupt(uint16_t slot);
+void comInterrupt(com::ComSlot& slot);

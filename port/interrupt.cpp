@@ -3,13 +3,14 @@
 // stack that is not the resident driver's INT 33h stack.
 #include "pc/hw/kbc8042.h"
 #include "pc/interrupts.h"
+#include "port/com_slots.h"
 #include "port/entries.h"
 #include "port/ps2.h"
 
 PC_ENTRY_STACK(portStack, 768);
 
-void portCom1Interrupt(EntryFrame&) { comInterrupt(0); }
-void portCom2Interrupt(EntryFrame&) { comInterrupt(1); }
+void portCom1Interrupt(EntryFrame&) { comInterrupt(com::slots[0]); }
+void portCom2Interrupt(EntryFrame&) { comInterrupt(com::slots[1]); }
 void portAuxInterrupt(EntryFrame&) { ps2Service(KBC_STAT_AUXDATA); }
 void portKeyboardInterrupt(EntryFrame&) { ps2Service(0); }
 

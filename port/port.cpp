@@ -17,7 +17,8 @@ uint16_t openCount;
 
 PortRecord* recordOrFail(PortHandle handle)
 {
-    if (handle < 0 || uint16_t(handle) >= openCount) {
+    // A negative handle is above any count as unsigned.
+    if (uint16_t(handle) >= openCount) {
         portErrno = PORT_ERR_HANDLE;
         return nullptr;
     }

@@ -74,9 +74,8 @@ int16_t uartService(UartRecord* uart)
     return 0;
 }
 
-void comInterrupt(uint16_t slotNumber)
+void comInterrupt(ComSlot& slot)
 {
-    ComSlot& slot = slots[slotNumber];
     UartRecord* uart = slot.current.get();
     // Not ours (or no port open behind the vector): the previous handler
     // serves and ends it.

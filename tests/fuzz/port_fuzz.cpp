@@ -14,6 +14,7 @@
 #include "link/link.h"
 #include "pc/hw/kbc8042.h"
 #include "port/arena.h"
+#include "port/com_slots.h"
 #include "port/entries.h"
 #include "port/port.h"
 #include "port/ps2.h"
@@ -56,7 +57,7 @@ void onData(uint16_t handle)
 void uartInterrupt()
 {
     fakepc::deviceAnswers = true;
-    comInterrupt(0);
+    comInterrupt(com::slots[0]);
     fakepc::deviceAnswers = false;
 }
 
