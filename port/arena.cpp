@@ -39,16 +39,23 @@ uint16_t offsetOf(const uint8_t* h) { return uint16_t(h - arena); }
 uintptr_t addressOf(const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); }
 uintptr_t endOf(const uint8_t* h) { return addressOf(h) + sizeOf(h); }
 
-// A block whose size cannot be right would send a walk out of the arena.
-bool sizeFits(const uint8_t* h) { return sizeOf(h) >= ARENA_HEADER && endOf(h) <= addressOf(arena + ARENA_SIZE); }
+// The block's size, or 0 when it cannot be right: such a block would send a
+// walk out of the arena.
+uint16_t fittingSize(const uint8_t* h)
+{
+    uint16_t size = sizeOf(h);
+    return size >= ARENA_HEADER && endOf(h) <= addressOf(arena + ARENA_SIZE) ? size : 0;
+}
+bool sizeFits(const uint8_t* h) { return fittingSize(h) != 0; }
 
 // The block after h, or a null pointer when h is the tail or the header
 // would lie outside the arena.
 uint8_t* nextOf(uint8_t* h)
 {
-    if (isTail(h) || endOf(h) > addressOf(arena + ARENA_SIZE - ARENA_HEADER))
+    uintptr_t next = endOf(h);
+    if (isTail(h) || next > addressOf(arena + ARENA_SIZE - ARENA_HEADER))
         return nullptr;
-    return h + sizeOf(h);
+    return reinterpret_cast<uint8_t*>(next);
 }
 
 // Points the back link of the block after h, if any, at h.
@@ -63,9 +70,11 @@ void linkNext(uint8_t* h)
 void mergeWithNext(uint8_t* h)
 {
     uint8_t* next = nextOf(h);
-    if (next && !isBusy(next) && sizeFits(next)) {
+    if (!next || isBusy(next))
+        return;
+    if (uint16_t size = fittingSize(next)) {
         h[3] = next[3];
-        setSize(h, uint16_t(sizeOf(h) + sizeOf(next)));
+        setSize(h, uint16_t(sizeOf(h) + size));
         linkNext(h);
     }
 }
@@ -76,8 +85,10 @@ uint8_t* arenaStart() { return arena; }
 
 void* arenaAlloc(uint16_t n)
 {
-    for (uint8_t* h = arena; h && sizeFits(h); h = nextOf(h)) {
-        uint16_t size = sizeOf(h);
+    for (uint8_t* h = arena; h; h = nextOf(h)) {
+        uint16_t size = fittingSize(h);
+        if (!size)
+            return nullptr;
         if (isBusy(h) || uint16_t(size - ARENA_HEADER) < n)
             continue;
         // A remainder of up to 4 bytes more stays with the block.
@@ -106,13 +117,15 @@ void arenaFree(void* p)
     if (at > ARENA_SIZE - ARENA_HEADER)
         return;
     uint8_t* h = arena + at;
+    if (!fittingSize(h))
+        return;
     // Only a busy block with a good tag: a header that is not busy is a stale
     // one inside a merged free block, or a block freed twice, and merging
     // from it would break the chain.
     uint8_t tag = h[3];
-    if ((tag != (BUSY | ARENA_TAG_BODY) && tag != (BUSY | ARENA_TAG_TAIL)) || !sizeFits(h))
+    if (tag != (BUSY | ARENA_TAG_BODY) && tag != (BUSY | ARENA_TAG_TAIL))
         return;
-    h[3] &= uint8_t(~BUSY);
+    h[3] = uint8_t(tag & ~BUSY);
 
     mergeWithNext(h);
     uint16_t back = backOf(h);
