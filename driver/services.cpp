@@ -1,6 +1,7 @@
 // The INT 33h mouse services and the software text cursor. Routines read
-// their inputs from regBlock and hand results back through outMask; they run
-// with interrupts disabled, and processReport also calls show and hide.
+// their inputs from regBlock and hand results back through outMask, which
+// serviceCall clears first: a routine without outputs leaves it alone. They
+// run with interrupts disabled, and processReport also calls show and hide.
 #include "driver/services.h"
 
 #include "driver/state.h"
@@ -80,7 +81,6 @@ void copyFromFar(void* dst, FarPtr src, uint16_t n)
 
 void pressReleaseInfo(bool press)
 {
-    regBlock.outMask = 0;
     uint16_t i = regBlock.bx;
     if (i > BUTTON_RIGHT)
         return;
@@ -98,6 +98,23 @@ void pressReleaseInfo(bool press)
         mouseState.button[i].releaseCount = 0;
     }
     regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
+}
+
+// Show (1) or hide (0): the indicator byte and cursorShown follow at once,
+// the screen only when the drawn state changes.
+void showCursor(uint8_t show)
+{
+    setIndicatorVisible(show);
+    mouseState.cursorShown = show;
+    if ((mouseState.cursorDrawn != 0) == (show != 0))
+        return;
+    mouseState.cursorDrawn = show;
+    if (mouseState.cursorType == 1) {
+        if (show)
+            drawTextCursor();
+        else
+            eraseTextCursor();
+    }
 }
 
 } // namespace
@@ -139,30 +156,10 @@ void servReset()
 }
 
 // In: -. Out: none. Shows the cursor; no show/hide counter.
-void servShowCursor()
-{
-    mouseState.cursorShown = 1;
-    if (!mouseState.cursorDrawn) {
-        mouseState.cursorDrawn = 1;
-        if (mouseState.cursorType == 1)
-            drawTextCursor();
-    }
-    setIndicatorVisible(1);
-    regBlock.outMask = 0;
-}
+void servShowCursor() { showCursor(1); }
 
 // In: -. Out: none. Hides the cursor, restoring the cell under it.
-void servHideCursor()
-{
-    setIndicatorVisible(0);
-    mouseState.cursorShown = 0;
-    if (mouseState.cursorDrawn) {
-        mouseState.cursorDrawn = 0;
-        if (mouseState.cursorType == 1)
-            eraseTextCursor();
-    }
-    regBlock.outMask = 0;
-}
+void servHideCursor() { showCursor(0); }
 
 // In: -. Out: BX = button status, CX = curX, DX = curY.
 void servGetPosition()
@@ -177,14 +174,13 @@ void servGetPosition()
 // without a movement event; a visible cursor stays visible.
 void servSetPosition()
 {
-    bool shown = mouseState.cursorShown != 0;
-    if (shown && mouseState.cursorDrawn)
-        servHideCursor();
+    uint8_t shown = mouseState.cursorShown;
+    if (shown)
+        showCursor(0);
     mouseState.curX = mouseState.prevX = int16_t(regBlock.cx);
     mouseState.curY = mouseState.prevY = int16_t(regBlock.dx);
     if (shown)
-        servShowCursor();
-    regBlock.outMask = 0;
+        showCursor(1);
 }
 
 // In: BX = button 0..1. Out: AX = status, BX = press count, CX/DX = last
@@ -207,7 +203,6 @@ void servSetHorizontalBound()
     mouseState.minX = x.low;
     mouseState.maxX = x.high;
     screenWidth = int32_t(mouseState.maxX) + 1;
-    regBlock.outMask = 0;
 }
 
 // In: CX, DX = limits. Out: none. A lower bound below 8 becomes 1.
@@ -219,7 +214,6 @@ void servSetVerticalBound()
     if (mouseState.minY < MIN_Y_FLOOR)
         mouseState.minY = 1;
     screenHeight = int32_t(mouseState.maxY) + 1;
-    regBlock.outMask = 0;
 }
 
 // In: BX = 0 (software cursor), CX = screen mask, DX = cursor mask. Out: none.
@@ -230,7 +224,6 @@ void servSetTextCursor()
         mouseState.screenMask = regBlock.cx;
         mouseState.cursorMask = regBlock.dx;
     }
-    regBlock.outMask = 0;
 }
 
 // In: CX = event mask, ES:DX = handler. Out: none.
@@ -238,7 +231,6 @@ void servSetEventHandler()
 {
     mouseState.eventMask = regBlock.cx;
     mouseState.eventHandler = FarCode{regBlock.dx, regBlock.es};
-    regBlock.outMask = 0;
 }
 
 // In: CX left, DX top, SI right, DI bottom. Out: none. Arms the region.
@@ -250,7 +242,6 @@ void servConditionalOff()
     mouseState.offTop = y.low;
     mouseState.offBottom = y.high;
     mouseState.offActive = 1;
-    regBlock.outMask = 0;
 }
 
 // In: -. Out: BX = bytes of the save buffer.
@@ -268,7 +259,6 @@ void servSaveState()
     buffer.screenHeight = screenHeight;
     buffer.state = mouseState;
     copyToFar(farPtr(regBlock.es, regBlock.dx), &buffer, SAVE_BUFFER_SIZE);
-    regBlock.outMask = 0;
 }
 
 // In: ES:DX = buffer. Out: none. The screen is left as it is.
@@ -280,17 +270,16 @@ void servRestoreState()
     screenHeight = buffer.screenHeight;
     mouseState = buffer.state;
     setIndicatorVisible(mouseState.cursorShown);
-    regBlock.outMask = 0;
 }
 
 // In: -. Out: AX = FFFFh, BX = 2. As 00h, whose outputs these are.
 void servSoftwareReset() { servReset(); }
 
 // In: -. Out: none. Functions a touch panel has nothing to do for.
-void servNoOp() { regBlock.outMask = 0; }
+void servNoOp() {}
 
 // In: -. Out: none. Functions not implemented.
-void servNIY() { regBlock.outMask = 0; }
+void servNIY() {}
 
 const ServiceRoutine serviceTable[SERVICE_COUNT] = {
     servReset,              // 00h
