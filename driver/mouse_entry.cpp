@@ -10,12 +10,12 @@
 
 void mouseDispatch(EntryFrame& frame)
 {
+    // A negative AX is above both ranges, and privateDispatch leaves numbers
+    // outside its own range alone.
     uint16_t function = frame.ax();
-    if (int16_t(function) < 0)
-        return;
     if (function < serviceCount)
         serviceCall(function, frame);
-    else if (function >= PRIV_FIRST && function <= PRIV_LAST)
+    else
         privateDispatch(function, frame);
 }
 
