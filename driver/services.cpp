@@ -64,19 +64,16 @@ void eraseTextCursor()
         farWrite16(cell, mouseState.savedCell);
 }
 
-// Offsets wrap inside the segment, as the CPU wraps them.
-void copyToFar(FarPtr dst, const void* src, uint16_t n)
+// The driver's byte at position i of the save buffer. Save and restore go
+// byte by byte, so the client's offset wraps inside its segment as the CPU
+// wraps it.
+uint8_t* savedByte(uint16_t i)
 {
-    const uint8_t* from = static_cast<const uint8_t*>(src);
-    for (uint16_t i = 0; i < n; ++i)
-        farWrite8(farAdd(dst, i), from[i]);
-}
-
-void copyFromFar(void* dst, FarPtr src, uint16_t n)
-{
-    uint8_t* to = static_cast<uint8_t*>(dst);
-    for (uint16_t i = 0; i < n; ++i)
-        to[i] = farRead8(farAdd(src, i));
+    if (i < offsetof(SaveBuffer, screenHeight))
+        return reinterpret_cast<uint8_t*>(&screenWidth) + i;
+    if (i < offsetof(SaveBuffer, state))
+        return reinterpret_cast<uint8_t*>(&screenHeight) + (i - offsetof(SaveBuffer, screenHeight));
+    return reinterpret_cast<uint8_t*>(&mouseState) + (i - offsetof(SaveBuffer, state));
 }
 
 void pressReleaseInfo(bool press)
@@ -254,21 +251,17 @@ void servGetStateSize()
 // In: ES:DX = 83-byte buffer. Out: none. Extent, then the mouse state.
 void servSaveState()
 {
-    SaveBuffer buffer;
-    buffer.screenWidth = screenWidth;
-    buffer.screenHeight = screenHeight;
-    buffer.state = mouseState;
-    copyToFar(farPtr(regBlock.es, regBlock.dx), &buffer, SAVE_BUFFER_SIZE);
+    FarPtr buffer = farPtr(regBlock.es, regBlock.dx);
+    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i)
+        farWrite8(farAdd(buffer, i), *savedByte(i));
 }
 
 // In: ES:DX = buffer. Out: none. The screen is left as it is.
 void servRestoreState()
 {
-    SaveBuffer buffer;
-    copyFromFar(&buffer, farPtr(regBlock.es, regBlock.dx), SAVE_BUFFER_SIZE);
-    screenWidth = buffer.screenWidth;
-    screenHeight = buffer.screenHeight;
-    mouseState = buffer.state;
+    FarPtr buffer = farPtr(regBlock.es, regBlock.dx);
+    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i)
+        *savedByte(i) = farRead8(farAdd(buffer, i));
     setIndicatorVisible(mouseState.cursorShown);
 }
 
