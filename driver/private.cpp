@@ -11,7 +11,8 @@
 
 namespace {
 
-typedef void (*PrivateFunction)(uint16_t index, EntryFrame& frame);
+// A private function returns the AX it answers; BX and DX it sets itself.
+typedef uint16_t (*PrivateFunction)(uint16_t index, EntryFrame& frame);
 
 PanelRecord* panelAt(int16_t position)
 {
@@ -23,101 +24,97 @@ PanelRecord* panelAt(int16_t position)
     return p;
 }
 
-void privIdentify(uint16_t, EntryFrame& frame) { frame.setAx(ANS_IDENTIFY); }
+uint16_t privIdentify(uint16_t, EntryFrame&) { return ANS_IDENTIFY; }
 
 // CX = list position. AX = bytes the port accepted, 0 without such a record.
-void privPanelCommand(uint16_t index, EntryFrame& frame)
+uint16_t privPanelCommand(uint16_t index, EntryFrame& frame)
 {
     // Indices 1, 2, 3 send 'c', 'b', 'a'.
     static_assert(PRIV_PANEL_COMMAND_C - PRIV_FIRST == 'd' - 'c', "command letters follow the index");
     PanelRecord* panel = panelAt(int16_t(frame.cx()));
     int16_t accepted = panel ? sendCommand(panel->handle, char('d' - index)) : 0;
-    frame.setAx(uint16_t(accepted > 0 ? accepted : 0));
+    return uint16_t(accepted > 0 ? accepted : 0);
 }
 
 // AX = the function's own index: 4, 7 or 8.
-void privReserved(uint16_t index, EntryFrame& frame) { frame.setAx(index); }
+uint16_t privReserved(uint16_t index, EntryFrame&) { return index; }
 
-void setFarResult(EntryFrame& frame, uint16_t answer, FarPtr p)
+uint16_t setFarResult(EntryFrame& frame, uint16_t answer, FarPtr p)
 {
-    frame.setAx(answer);
     frame.setBx(p.offset);
     frame.setDx(p.segment);
+    return answer;
 }
 
 // DX:BX = first record; BX = 0 for an empty list (DX still the driver's segment).
-void privPanelList(uint16_t, EntryFrame& frame)
+uint16_t privPanelList(uint16_t, EntryFrame& frame)
 {
     // The list's near reference is the record's offset in the driver's segment.
     FarPtr p = farAddressOf(&modeBlock);
     p.offset = panelList.offset;
-    setFarResult(frame, ANS_PANEL_LIST, p);
+    return setFarResult(frame, ANS_PANEL_LIST, p);
 }
 
-void privGetModeBlock(uint16_t, EntryFrame& frame)
+uint16_t privGetModeBlock(uint16_t, EntryFrame& frame)
 {
-    setFarResult(frame, ANS_MODE_BLOCK, farAddressOf(&modeBlock));
+    return setFarResult(frame, ANS_MODE_BLOCK, farAddressOf(&modeBlock));
 }
 
 // DX:BX = routine for the end of a hot-area-armed touch, or 0:0.
-void privArmRightButton(uint16_t, EntryFrame& frame)
+uint16_t privArmRightButton(uint16_t, EntryFrame& frame)
 {
     FarCode routine{frame.bx(), frame.dx()};
     if (!farCodeIsNull(routine))
         modeBlock.armCallback = routine;
     modeBlock.nextTouchButton = 2;
-    frame.setAx(ANS_ARMED);
+    return ANS_ARMED;
 }
 
 // CX = port id, DX:BX = CaptureBuffer. Replaces any earlier registration.
-void privCaptureOn(uint16_t, EntryFrame& frame)
+uint16_t privCaptureOn(uint16_t, EntryFrame& frame)
 {
     captureLink.portId = frame.cx();
     captureLink.buffer = farPtr(frame.dx(), frame.bx());
     captureLink.enabled = 1;
-    frame.setAx(ANS_DONE);
+    return ANS_DONE;
 }
 
-void privCaptureOff(uint16_t, EntryFrame& frame)
+uint16_t privCaptureOff(uint16_t, EntryFrame& frame)
 {
-    if (!captureLink.enabled || captureLink.portId != frame.cx()) {
-        frame.setAx(ANS_NOT_CAPTURING);
-        return;
-    }
+    if (!captureLink.enabled || captureLink.portId != frame.cx())
+        return ANS_NOT_CAPTURING;
     captureLink.enabled = 0;
-    frame.setAx(ANS_DONE);
+    return ANS_DONE;
 }
 
 // DX:BX = bytes, CL = length, CH = PortHandle. A frame longer than the block
 // goes out in block-sized pieces; without a block nothing is sent and AX = 0.
-void privSendFrame(uint16_t, EntryFrame& frame)
+uint16_t privSendFrame(uint16_t, EntryFrame& frame)
 {
-    uint16_t length = frame.cx() & 0xFF;
-    PortHandle handle = PortHandle(frame.cx() >> 8);
-    FarPtr source = farPtr(frame.dx(), frame.bx());
     uint8_t* block = static_cast<uint8_t*>(arenaAlloc(SEND_FRAME_MAX));
-    if (!block) {
-        frame.setAx(0);
-        return;
-    }
+    if (!block)
+        return 0;
+    uint16_t length = frame.cx() & 0xFF;
     uint16_t filled = 0;
     for (uint16_t done = 0; done < length;) {
-        block[filled++] = farRead8(farAdd(source, done++));
+        block[filled++] = farRead8(farAdd(farPtr(frame.dx(), frame.bx()), done++));
         if (filled == SEND_FRAME_MAX || done == length) {
-            portWrite(handle, block, filled);
+            portWrite(PortHandle(frame.cx() >> 8), block, filled);
             filled = 0;
         }
     }
     arenaFree(block);
-    frame.setAx(ANS_DONE);
+    return ANS_DONE;
 }
 
 // BX = visible byte offset, CX = letter byte offset, DX = their segment.
-void privSetIndicator(uint16_t, EntryFrame& frame)
+// No status: AX comes back as the caller passed it.
+uint16_t privSetIndicator(uint16_t, EntryFrame& frame)
 {
     indicatorLink.visibleByte = farPtr(frame.dx(), frame.bx());
     indicatorLink.letterByte = farPtr(frame.dx(), frame.cx());
     indicatorLink.enabled = 1;
+    return frame.ax();
 }
 
 const PrivateFunction privateTable[PRIVATE_COUNT] = {
@@ -145,5 +142,5 @@ void privateDispatch(uint16_t function, EntryFrame& frame)
     uint16_t index = uint16_t(function - PRIV_FIRST);
     if (index >= PRIVATE_COUNT)
         return;
-    privateTable[index](index, frame);
+    frame.setAx(privateTable[index](index, frame));
 }
