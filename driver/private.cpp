@@ -19,7 +19,7 @@ PanelRecord* panelAt(int16_t position)
     if (position < 0)
         return nullptr;
     PanelRecord* p = panelList.get();
-    for (int16_t i = 0; p && i < position; ++i)
+    while (p && position--)
         p = Near<PanelRecord>{p->next}.get();
     return p;
 }
@@ -32,7 +32,9 @@ uint16_t privPanelCommand(uint16_t index, EntryFrame& frame)
     // Indices 1, 2, 3 send 'c', 'b', 'a'.
     static_assert(PRIV_PANEL_COMMAND_C - PRIV_FIRST == 'd' - 'c', "command letters follow the index");
     PanelRecord* panel = panelAt(int16_t(frame.cx()));
-    int16_t accepted = panel ? sendCommand(panel->handle, char('d' - index)) : 0;
+    if (!panel)
+        return 0;
+    int16_t accepted = sendCommand(panel->handle, char('d' - index));
     return uint16_t(accepted > 0 ? accepted : 0);
 }
 
