@@ -37,8 +37,8 @@ void setIndicatorVisible(uint8_t value)
 
 bool isTextCell(FarPtr cell)
 {
-    return (cell.segment == textVideoMemory(false).segment || cell.segment == textVideoMemory(true).segment) &&
-           cell.offset <= TEXT_WINDOW_MASK;
+    return cell.offset <= TEXT_WINDOW_MASK &&
+           (cell.segment == textVideoMemory(false).segment || cell.segment == textVideoMemory(true).segment);
 }
 
 // A position far off the screen (positions are not clipped) still lands on
@@ -49,7 +49,7 @@ void drawTextCursor()
     uint16_t row = uint16_t(mouseState.curY / CELL_UNITS);
     uint16_t column = uint16_t(mouseState.curX / CELL_UNITS);
     uint16_t offset = uint16_t((row * TEXT_COLUMNS + column) * 2) & TEXT_WINDOW_MASK;
-    FarPtr cell = farAdd(textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE), offset);
+    FarPtr cell = farPtr(textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE).segment, offset);
     uint16_t word = farRead16(cell);
     mouseState.cursorCell = cell;
     mouseState.savedCell = word;
@@ -97,13 +97,13 @@ void pressReleaseInfo(bool press)
     regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
 }
 
-// Show (1) or hide (0): the indicator byte and cursorShown follow at once,
-// the screen only when the drawn state changes.
-void showCursor(uint8_t show)
+// Show or hide: the indicator byte and cursorShown follow at once, the
+// screen only when the drawn state changes.
+void showCursor(bool show)
 {
     setIndicatorVisible(show);
     mouseState.cursorShown = show;
-    if ((mouseState.cursorDrawn != 0) == (show != 0))
+    if ((mouseState.cursorDrawn != 0) == show)
         return;
     mouseState.cursorDrawn = show;
     if (mouseState.cursorType == 1) {
@@ -153,10 +153,10 @@ void servReset()
 }
 
 // In: -. Out: none. Shows the cursor; no show/hide counter.
-void servShowCursor() { showCursor(1); }
+void servShowCursor() { showCursor(true); }
 
 // In: -. Out: none. Hides the cursor, restoring the cell under it.
-void servHideCursor() { showCursor(0); }
+void servHideCursor() { showCursor(false); }
 
 // In: -. Out: BX = button status, CX = curX, DX = curY.
 void servGetPosition()
@@ -171,13 +171,13 @@ void servGetPosition()
 // without a movement event; a visible cursor stays visible.
 void servSetPosition()
 {
-    uint8_t shown = mouseState.cursorShown;
-    if (shown)
-        showCursor(0);
     mouseState.curX = mouseState.prevX = int16_t(regBlock.cx);
     mouseState.curY = mouseState.prevY = int16_t(regBlock.dx);
-    if (shown)
-        showCursor(1);
+    // Erasing restores the cell saved at drawing, wherever the position is now.
+    if (mouseState.cursorShown) {
+        showCursor(false);
+        showCursor(true);
+    }
 }
 
 // In: BX = button 0..1. Out: AX = status, BX = press count, CX/DX = last
