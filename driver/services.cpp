@@ -64,9 +64,7 @@ void eraseTextCursor()
         farWrite16(cell, mouseState.savedCell);
 }
 
-// The driver's byte at position i of the save buffer. Save and restore go
-// byte by byte, so the client's offset wraps inside its segment as the CPU
-// wraps it.
+// The driver's byte at position i of the save buffer.
 uint8_t* savedByte(uint16_t i)
 {
     if (i < offsetof(SaveBuffer, screenHeight))
@@ -74,6 +72,20 @@ uint8_t* savedByte(uint16_t i)
     if (i < offsetof(SaveBuffer, state))
         return reinterpret_cast<uint8_t*>(&screenHeight) + (i - offsetof(SaveBuffer, screenHeight));
     return reinterpret_cast<uint8_t*>(&mouseState) + (i - offsetof(SaveBuffer, state));
+}
+
+// Between the driver's state and the client's buffer at ES:DX, byte by byte,
+// so the client's offset wraps inside its segment as the CPU wraps it.
+void moveSaveBuffer(bool save)
+{
+    FarPtr at = farPtr(regBlock.es, regBlock.dx);
+    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i, ++at.offset) {
+        uint8_t* own = savedByte(i);
+        if (save)
+            farWrite8(at, *own);
+        else
+            *own = farRead8(at);
+    }
 }
 
 void pressReleaseInfo(bool press)
@@ -251,17 +263,13 @@ void servGetStateSize()
 // In: ES:DX = 83-byte buffer. Out: none. Extent, then the mouse state.
 void servSaveState()
 {
-    FarPtr buffer = farPtr(regBlock.es, regBlock.dx);
-    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i)
-        farWrite8(farAdd(buffer, i), *savedByte(i));
+    moveSaveBuffer(true);
 }
 
 // In: ES:DX = buffer. Out: none. The screen is left as it is.
 void servRestoreState()
 {
-    FarPtr buffer = farPtr(regBlock.es, regBlock.dx);
-    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i)
-        *savedByte(i) = farRead8(farAdd(buffer, i));
+    moveSaveBuffer(false);
     setIndicatorVisible(mouseState.cursorShown);
 }
 
