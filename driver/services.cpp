@@ -245,9 +245,10 @@ void servSetEventHandler()
 // In: CX left, DX top, SI right, DI bottom. Out: none. Arms the region.
 void servConditionalOff()
 {
-    Ordered x = ordered(regBlock.cx, regBlock.si), y = ordered(regBlock.dx, regBlock.di);
+    Ordered x = ordered(regBlock.cx, regBlock.si);
     mouseState.offLeft = x.low;
     mouseState.offRight = x.high;
+    Ordered y = ordered(regBlock.dx, regBlock.di);
     mouseState.offTop = y.low;
     mouseState.offBottom = y.high;
     mouseState.offActive = 1;
