@@ -323,6 +323,7 @@ const uint8_t FRAME_SLOT[] = {
 enum : uint16_t { INPUT_REGS = sizeof FRAME_SLOT, OUTPUT_REGS = 5 };
 static_assert(offsetof(RegBlock, di) == offsetof(RegBlock, ax) + 2 * (INPUT_REGS - 1), "RegBlock's inputs are a run of words");
 static_assert(offsetof(RegBlock, outEs) == offsetof(RegBlock, outAx) + 2 * (OUTPUT_REGS - 1), "and so are its outputs");
+static_assert(OUT_AX == 1 && OUT_ES == 1 << (OUTPUT_REGS - 1), "one outMask bit per output, in order");
 
 void copyWord(uint8_t* to, const uint8_t* from) { __builtin_memcpy(to, from, 2); }
 
