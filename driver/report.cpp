@@ -11,47 +11,42 @@
 
 namespace {
 
-struct Mapped {
-    double x, y;
-};
-
 double clampRaw(double v)
 {
     if (v < 0)
-        return 0;
+        v = 0;
     if (v > RAW_MAX)
-        return RAW_MAX;
+        v = RAW_MAX;
     return v;
-}
-
-// Truncation toward zero into 16 bits. An extent restored from a client's
-// save buffer can be any 32-bit value: out-of-range products are held at
-// the 32-bit limits rather than left to the conversion.
-int16_t toScreen(double v)
-{
-    if (v > 2147483647.0)
-        v = 2147483647.0;
-    if (v < -2147483648.0)
-        v = -2147483648.0;
-    return int16_t(int32_t(v));
 }
 
 // Every step stores a double, as the mapping values are defined.
 // noinline keeps all of the floating point between fpuSave and fpuRestore.
-__attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel, int32_t x, int32_t y)
+__attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel)
 {
+    int16_t x = int16_t(reportX(panel.packet)), y = int16_t(reportY(panel.packet));
+    // Orientations 1..3 are quarter turns, each taking (x, y) to
+    // (RAW_MAX - y, x); other codes leave the axes.
+    for (uint16_t turns = panel.orientation < 4 ? panel.orientation : 0; turns; --turns) {
+        int16_t t = x;
+        x = int16_t(RAW_MAX - y);
+        y = t;
+    }
     double X = double(int16_t(panel.urX - panel.llX)) * x / RAW_MAX + panel.llX;
-    double Y = double(int16_t(panel.urY - panel.llY)) * y / RAW_MAX + panel.llY;
     X = X / 1000.0;
-    Y = Y / 1000.0;
     X = RAW_MAX * X;
-    Y = RAW_MAX * Y;
     X = clampRaw(X);
-    Y = clampRaw(Y);
-    double w = double(screenWidth), h = double(screenHeight);
+    double w = double(screenWidth);
     double sx = w * X / RAW_MAX;
+    double Y = double(int16_t(panel.urY - panel.llY)) * y / RAW_MAX + panel.llY;
+    Y = Y / 1000.0;
+    Y = RAW_MAX * Y;
+    Y = clampRaw(Y);
+    double h = double(screenHeight);
     double sy = h - h * Y / RAW_MAX;
-    return ScreenPoint{toScreen(sx), toScreen(sy)};
+    // X and Y are clamped, so sx and sy lie between 0 and their extent:
+    // within 32 bits, whatever extent a client's save buffer restored.
+    return ScreenPoint{int16_t(int32_t(sx)), int16_t(int32_t(sy))};
 }
 
 PanelRecord* panelOfHandle(uint16_t handle)
@@ -72,27 +67,9 @@ bool inRegion(int16_t sx, int16_t sy)
 
 ScreenPoint mapReport(const PanelRecord& panel)
 {
-    int32_t rawX = reportX(panel.packet), rawY = reportY(panel.packet);
-    int32_t x = rawX, y = rawY;
-    switch (panel.orientation) {
-    case 1:
-        x = RAW_MAX - rawY;
-        y = rawX;
-        break;
-    case 2:
-        x = RAW_MAX - rawX;
-        y = RAW_MAX - rawY;
-        break;
-    case 3:
-        x = rawY;
-        y = RAW_MAX - rawX;
-        break;
-    default:
-        break;
-    }
     FpuSaveArea interrupted;
     fpuSave(interrupted);
-    ScreenPoint p = mapInFloatingPoint(panel, x, y);
+    ScreenPoint p = mapInFloatingPoint(panel);
     fpuRestore(interrupted);
     return p;
 }
