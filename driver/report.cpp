@@ -74,23 +74,25 @@ ScreenPoint mapReport(const PanelRecord& panel)
     return p;
 }
 
-void captureAppend(const uint8_t* bytes, uint16_t n)
+void captureAppend(uint16_t n)
 {
-    FarPtr buffer = captureLink.buffer;
+    uint16_t offset = captureLink.buffer.offset;
     // The data area must not wrap around the end of the client's segment
     // either; tested before the count word is read, which a 386 faults on at
     // offset FFFFh.
-    if (buffer.offset > 0x10000 - CAPTURE_DATA_OFFSET)
+    if (offset > 0x10000 - CAPTURE_DATA_OFFSET)
         return;
-    uint16_t count = farRead16(buffer);
-    uint16_t room = uint16_t(0x10000 - CAPTURE_DATA_OFFSET - buffer.offset);
+    uint16_t count = farRead16(captureLink.buffer);
+    uint16_t room = uint16_t(0x10000 - CAPTURE_DATA_OFFSET - offset);
     uint16_t capacity = room < CAPTURE_CAPACITY ? room : uint16_t(CAPTURE_CAPACITY);
     if (count >= capacity)
         return;
     uint16_t free = uint16_t(capacity - count);
     uint16_t take = n < free ? n : free;
-    farCopyOut(farAdd(buffer, uint16_t(CAPTURE_DATA_OFFSET + count)), bytes, take);
-    farWrite16(buffer, uint16_t(count + take));
+    FarPtr tail = captureLink.buffer;
+    tail.offset = uint16_t(tail.offset + CAPTURE_DATA_OFFSET + count);
+    farCopyOut(tail, receiveBuffer, take);
+    farWrite16(captureLink.buffer, uint16_t(count + take));
 }
 
 void onPanelData(uint16_t handle)
@@ -109,7 +111,7 @@ void onPanelData(uint16_t handle)
     if (n < 0)
         n = 0;
     if (captureLink.enabled && captureLink.portId == panel->portId)
-        captureAppend(receiveBuffer, uint16_t(n));
+        captureAppend(uint16_t(n));
     sti();
 
     for (int16_t i = 0; i < n; ++i)

@@ -22,7 +22,8 @@ struct ScreenPoint {
 // restores the interrupted program's FPU state around the arithmetic.
 ScreenPoint mapReport(const PanelRecord& panel);
 
-// Appends bytes to the client's capture buffer. The driver never writes past
-// CAPTURE_CAPACITY data bytes: bytes that do not fit are left out of the
-// capture (count stops at the capacity) until the client empties it.
-void captureAppend(const uint8_t* bytes, uint16_t n);
+// Appends the first n bytes of receiveBuffer to the client's capture buffer.
+// The driver never writes past CAPTURE_CAPACITY data bytes: bytes that do
+// not fit are left out of the capture (count stops at the capacity) until
+// the client empties it.
+void captureAppend(uint16_t n);
