@@ -31,18 +31,32 @@ void writeLetter(uint8_t letter)
         farWrite8(indicatorLink.letterByte, letter);
 }
 
+// Far-calls a client routine, unless null, with interrupts enabled: the
+// event handler with AX = event, BX = button status, CX/DX = cursor, or
+// (event 0) the arm callback with no arguments. Every other register is 0.
+void callClient(FarCode routine, uint16_t event)
+{
+    if (farCodeIsNull(routine))
+        return;
+    Regs regs{};
+    if (event) {
+        regs.ax = event;
+        regs.bx = buttonStatus();
+        regs.cx = uint16_t(mouseState.curX);
+        regs.dx = uint16_t(mouseState.curY);
+    }
+    sti();
+    farCall(routine, regs);
+}
+
 // Cleared before the call, so a callback that arms again keeps its new one.
 void endArmedTouch()
 {
     modeBlock.rightArmState = 0;
     writeLetter(LETTER_LEFT);
     FarCode callback = modeBlock.armCallback;
-    if (farCodeIsNull(callback))
-        return;
     modeBlock.armCallback = FarCode{0, 0};
-    Regs regs{};
-    sti();
-    farCall(callback, regs);
+    callClient(callback, 0);
 }
 
 void lift(int16_t sx, int16_t sy)
@@ -53,9 +67,8 @@ void lift(int16_t sx, int16_t sy)
     // In select mode before the dwell fired this touch pressed nothing: no
     // release event without a press. A button still down (the mode was
     // switched during the touch) is released all the same.
-    bool release = modeBlock.mode == MODE_SELECT && !selected ? mouseState.button[b].pressed != 0
-                                                              : modeBlock.mode != MODE_CLICK;
-    if (release)
+    uint16_t mode = modeBlock.mode;
+    if (mode != MODE_CLICK && (mode != MODE_SELECT || selected || mouseState.button[b].pressed))
         releaseButton(b, sx, sy);
     modeBlock.touchButton = 0;
     modeBlock.touchDown = 0;
@@ -67,18 +80,8 @@ void lift(int16_t sx, int16_t sy)
 
 void notifyEvent(uint16_t event)
 {
-    if (!(event & mouseState.eventMask))
-        return;
-    FarCode handler = mouseState.eventHandler;
-    if (farCodeIsNull(handler))
-        return;
-    Regs regs{};
-    regs.ax = event;
-    regs.bx = buttonStatus();
-    regs.cx = uint16_t(mouseState.curX);
-    regs.dx = uint16_t(mouseState.curY);
-    sti();
-    farCall(handler, regs);
+    if (event & mouseState.eventMask)
+        callClient(mouseState.eventHandler, event);
 }
 
 void pressButton(uint16_t b, int16_t sx, int16_t sy)
