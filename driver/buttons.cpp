@@ -9,6 +9,8 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
+int16_t stageX, stageY;
+
 namespace {
 
 // Taken at the moment of use: a client may rewrite the mode block between reports.
@@ -59,17 +61,16 @@ void endArmedTouch()
     callClient(callback, 0);
 }
 
-void lift(int16_t sx, int16_t sy)
+void lift()
 {
     if (modeBlock.rightArmState == 2)
         endArmedTouch();
-    uint16_t b = touchIndex();
     // In select mode before the dwell fired this touch pressed nothing: no
     // release event without a press. A button still down (the mode was
     // switched during the touch) is released all the same.
     uint16_t mode = modeBlock.mode;
-    if (mode != MODE_CLICK && (mode != MODE_SELECT || selected || mouseState.button[b].pressed))
-        releaseButton(b, sx, sy);
+    if (mode != MODE_CLICK && (mode != MODE_SELECT || selected || mouseState.button[touchIndex()].pressed))
+        releaseButton();
     modeBlock.touchButton = 0;
     modeBlock.touchDown = 0;
     dwellCount = 0;
@@ -84,35 +85,39 @@ void notifyEvent(uint16_t event)
         callClient(mouseState.eventHandler, event);
 }
 
-void pressButton(uint16_t b, int16_t sx, int16_t sy)
+void pressButton()
 {
+    uint16_t b = touchIndex();
     if (mouseState.button[b].pressed)
         return;
     mouseState.button[b].pressed = 1;
     mouseState.button[b].pressCount++;
-    mouseState.button[b].pressX = sx;
-    mouseState.button[b].pressY = sy;
+    mouseState.button[b].pressX = stageX;
+    mouseState.button[b].pressY = stageY;
     notifyEvent(b ? EVENT_RIGHT_PRESSED : EVENT_LEFT_PRESSED);
-    if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(sx, sy)) {
+    if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(stageX, stageY)) {
         modeBlock.rightArmState = 1;
         modeBlock.nextTouchButton = 2;
         farWrite8(indicatorLink.letterByte, LETTER_RIGHT);
     }
 }
 
-void releaseButton(uint16_t b, int16_t sx, int16_t sy)
+void releaseButton()
 {
+    uint16_t b = touchIndex();
     mouseState.button[b].pressed = 0;
     mouseState.button[b].releaseCount++;
-    mouseState.button[b].releaseX = sx;
-    mouseState.button[b].releaseY = sy;
+    mouseState.button[b].releaseX = stageX;
+    mouseState.button[b].releaseY = stageY;
     notifyEvent(b ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
 }
 
 void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
 {
+    stageX = sx;
+    stageY = sy;
     if (pendingClickRelease) {
-        releaseButton(touchIndex(), sx, sy);
+        releaseButton();
         pendingClickRelease = 0;
     }
 
@@ -123,19 +128,19 @@ void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
             modeBlock.touchButton = modeBlock.nextTouchButton;
             modeBlock.nextTouchButton = 0;
             if (modeBlock.mode == MODE_NORMAL)
-                pressButton(touchIndex(), sx, sy);
+                pressButton();
         }
         modeBlock.touchDown = 1;
     } else {
-        lift(sx, sy);
+        lift();
     }
 
     // Also on a lift report, so the count it leaves (0 or 1) carries into
     // the next touch.
     if (modeBlock.mode != MODE_NORMAL && !selected) {
         // Inside the open window -w < d < w; empty for w <= 0.
-        if (distance(sx, mouseState.prevX) < modeBlock.inPlaceX &&
-            distance(sy, mouseState.prevY) < modeBlock.inPlaceY)
+        if (distance(stageX, mouseState.prevX) < modeBlock.inPlaceX &&
+            distance(stageY, mouseState.prevY) < modeBlock.inPlaceY)
             dwellCount++;
         else
             dwellCount = 0;
@@ -147,7 +152,7 @@ void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
         (modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay)) {
         selected = 1;
         dwellCount = 0;
-        pressButton(touchIndex(), sx, sy);
+        pressButton();
         if (click)
             pendingClickRelease = 1;
     }

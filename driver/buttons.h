@@ -33,6 +33,12 @@ void buttonStage(int16_t sx, int16_t sy, uint16_t touching);
 // SI = DI = 0) with interrupts enabled, if its mask has a bit of event.
 void notifyEvent(uint16_t event);
 
-// b: 0 left, 1 right. A press of a pressed button is ignored entirely.
-void pressButton(uint16_t b, int16_t sx, int16_t sy);
-void releaseButton(uint16_t b, int16_t sx, int16_t sy);
+// The position of the report in the button stage, where presses and
+// releases are recorded (buttonStage sets it).
+extern int16_t stageX, stageY;
+
+// Press and release of the touch's button: the right one if touchButton is
+// nonzero, else the left, taken at the moment of the call. A press of a
+// pressed button is ignored entirely.
+void pressButton();
+void releaseButton();

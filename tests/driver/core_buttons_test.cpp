@@ -255,9 +255,9 @@ TEST_F(ButtonsTest, ArmingByTheClientAloneGivesOneRightTouchAndNoCallback)
 
 TEST_F(ButtonsTest, ASecondPressOfAPressedButtonIsIgnoredEntirely)
 {
-    pressButton(BUTTON_LEFT, 100, 50);
+    pressAt(BUTTON_LEFT, 100, 50);
     enableIndicator(1);
-    pressButton(BUTTON_LEFT, 610, 170);
+    pressAt(BUTTON_LEFT, 610, 170);
     EXPECT_EQ(presses(BUTTON_LEFT), 1);
     EXPECT_EQ(mouseState.button[BUTTON_LEFT].pressX, 100);
     EXPECT_EQ(eventCodes(), std::vector<uint16_t>{EVENT_LEFT_PRESSED});

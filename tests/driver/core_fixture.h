@@ -41,6 +41,10 @@ protected:
     void lift(PanelRecord* panel, uint16_t x, uint16_t y) { receive(panel, report(false, x, y)); }
     // Reports straight into the button stage at a screen position.
     void stage(int16_t sx, int16_t sy, bool touching);
+    // Presses or releases button b at a screen position as the stage does
+    // for a touch with that button (touchButton is left at b).
+    void pressAt(uint16_t b, int16_t sx, int16_t sy);
+    void releaseAt(uint16_t b, int16_t sx, int16_t sy);
 
     Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0,
                uint16_t si = 0, uint16_t di = 0);

@@ -64,9 +64,9 @@ TEST_F(ServicesTest, CallsWithoutOutputsReturnEveryRegisterUnchanged)
 
 TEST_F(ServicesTest, PressAndReleaseInfoReportAndRestartTheCounts)
 {
-    pressButton(BUTTON_RIGHT, 100, 50);
-    releaseButton(BUTTON_RIGHT, 110, 60);
-    pressButton(BUTTON_RIGHT, 120, 70);
+    pressAt(BUTTON_RIGHT, 100, 50);
+    releaseAt(BUTTON_RIGHT, 110, 60);
+    pressAt(BUTTON_RIGHT, 120, 70);
     Regs r = mouse(5, 1);
     EXPECT_EQ(r.ax, 2);
     EXPECT_EQ(r.bx, 2);
@@ -222,7 +222,7 @@ TEST_F(ServicesTest, SaveThenRestoreBringsBackStateAndExtentExactly)
     mouse(0x0C, 0, 0x06, handler.offset, handler.segment);
     mouse(0x10, 0, 1, 2, 0, 3, 4);
     mouse(4, 0, 33, 44);
-    pressButton(BUTTON_LEFT, 5, 6);
+    pressAt(BUTTON_LEFT, 5, 6);
     SaveBuffer before{screenWidth, screenHeight, mouseState};
 
     FarPtr buffer = client(0x400);
