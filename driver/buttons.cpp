@@ -146,14 +146,15 @@ void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
             dwellCount = 0;
     }
 
-    // Taken before the press: the client's handler may switch the mode.
+    // A click's release is due on the next report, even if the button was
+    // already down (the flag was cleared above). Both taken before the
+    // press: the client's handler may switch the mode.
     bool click = modeBlock.mode == MODE_CLICK;
     if ((click && dwellCount == modeBlock.clickDelay) ||
         (modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay)) {
         selected = 1;
         dwellCount = 0;
+        pendingClickRelease = click;
         pressButton();
-        if (click)
-            pendingClickRelease = 1;
     }
 }

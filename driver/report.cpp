@@ -122,9 +122,8 @@ void onPanelData(uint16_t handle)
 
 void processReport(PanelRecord& panel)
 {
-    uint16_t touching = reportTouched(panel.packet) ? 1 : 0;
     ScreenPoint p = mapReport(panel);
-    buttonStage(p.x, p.y, touching);
+    buttonStage(p.x, p.y, reportTouched(panel.packet));
 
     MouseState& m = mouseState;
     if (p.x < m.minX || p.x > m.maxX || p.y < m.minY || p.y > m.maxY)
