@@ -107,10 +107,8 @@ void onPanelData(uint16_t handle)
     }
 
     cli();
-    int16_t n = portRead(panel->handle, receiveBuffer, RECEIVE_BUFFER_SIZE);
-    if (n < 0)
-        n = 0;
-    if (captureLink.enabled && captureLink.portId == panel->portId)
+    int16_t n = portRead(int16_t(handle), receiveBuffer, RECEIVE_BUFFER_SIZE);
+    if (n > 0 && captureLink.enabled && captureLink.portId == panel->portId)
         captureAppend(uint16_t(n));
     sti();
 
