@@ -114,6 +114,8 @@ void releaseButton()
 
 void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
 {
+    // Where this report's presses and releases are recorded and its dwell
+    // measured.
     stageX = sx;
     stageY = sy;
     if (pendingClickRelease) {

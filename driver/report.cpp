@@ -20,8 +20,9 @@ double clampRaw(double v)
     return v;
 }
 
-// Every step stores a double, as the mapping values are defined.
-// noinline keeps all of the floating point between fpuSave and fpuRestore.
+// The report's raw position through orientation and mapping onto the
+// virtual screen. noinline keeps all of the floating point between fpuSave
+// and fpuRestore.
 __attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel)
 {
     int16_t x = int16_t(reportX(panel.packet)), y = int16_t(reportY(panel.packet));
@@ -32,6 +33,7 @@ __attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& pane
         x = int16_t(RAW_MAX - y);
         y = t;
     }
+    // Every step stores a double, as the mapping values are defined.
     double X = double(int16_t(panel.urX - panel.llX)) * x / RAW_MAX + panel.llX;
     X = X / 1000.0;
     X = RAW_MAX * X;

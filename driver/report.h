@@ -22,8 +22,8 @@ struct ScreenPoint {
 // restores the interrupted program's FPU state around the arithmetic.
 ScreenPoint mapReport(const PanelRecord& panel);
 
-// Appends the first n bytes of receiveBuffer to the client's capture buffer.
-// The driver never writes past CAPTURE_CAPACITY data bytes: bytes that do
-// not fit are left out of the capture (count stops at the capacity) until
-// the client empties it.
+// Appends the first n (at most RECEIVE_BUFFER_SIZE) bytes of receiveBuffer
+// to the client's capture buffer. The driver never writes past
+// CAPTURE_CAPACITY data bytes: bytes that do not fit are left out of the
+// capture (count stops at the capacity) until the client empties it.
 void captureAppend(uint16_t n);
