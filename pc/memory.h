@@ -19,6 +19,7 @@ uint32_t farRead32(FarPtr p);
 void farWrite8(FarPtr p, uint8_t v);
 void farWrite16(FarPtr p, uint16_t v);
 void farWrite32(FarPtr p, uint32_t v);
+// Copies and fills: the far offset wraps inside its segment, as on a PC.
 void farCopyIn(void* dst, FarPtr src, uint16_t n);
 void farCopyOut(FarPtr dst, const void* src, uint16_t n);
 void farFill(FarPtr dst, uint8_t value, uint16_t n);

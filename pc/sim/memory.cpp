@@ -14,6 +14,9 @@ uint8_t* bytes(FarPtr p, uint16_t n)
     return impl().farBytes(p, n);
 }
 
+// One byte of a copy or a fill, which let the machine run once before.
+uint8_t* byteAt(FarPtr p, uint16_t i) { return impl().farBytes(farAdd(p, i), 1); }
+
 } // namespace
 
 uint8_t farRead8(FarPtr p) { return *bytes(p, 1); }
@@ -41,35 +44,30 @@ void farWrite32(FarPtr p, uint32_t v)
         b[i] = uint8_t(v >> (8 * i));
 }
 
-// Byte by byte, so that a copy between two programs' data (the live one and a
-// saved one) and sanitizer redzones are both handled alike.
+// Byte by byte, each byte at its own address: a copy between two programs'
+// data (the live one and a saved one) and sanitizer redzones are handled
+// alike, and the far offset wraps inside its segment as the CPU's does.
 __attribute__((no_sanitize("address"))) void farCopyIn(void* dst, FarPtr src, uint16_t n)
 {
-    if (n == 0)
-        return;
-    const uint8_t* from = bytes(src, n);
+    sim::Machine::current().platformCall();
     uint8_t* to = static_cast<uint8_t*>(dst);
     for (uint16_t i = 0; i < n; ++i)
-        to[i] = from[i];
+        to[i] = *byteAt(src, i);
 }
 
 __attribute__((no_sanitize("address"))) void farCopyOut(FarPtr dst, const void* src, uint16_t n)
 {
-    if (n == 0)
-        return;
-    uint8_t* to = bytes(dst, n);
+    sim::Machine::current().platformCall();
     const uint8_t* from = static_cast<const uint8_t*>(src);
     for (uint16_t i = 0; i < n; ++i)
-        to[i] = from[i];
+        *byteAt(dst, i) = from[i];
 }
 
 void farFill(FarPtr dst, uint8_t value, uint16_t n)
 {
-    if (n == 0)
-        return;
-    uint8_t* to = bytes(dst, n);
+    sim::Machine::current().platformCall();
     for (uint16_t i = 0; i < n; ++i)
-        to[i] = value;
+        *byteAt(dst, i) = value;
 }
 
 uint16_t nearOffsetOf(const void* object)

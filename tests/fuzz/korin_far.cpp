@@ -58,18 +58,16 @@ void farWrite32(FarPtr p, uint32_t v)
     farWrite16(p, uint16_t(v));
     farWrite16(farAdd(p, 2), uint16_t(v >> 16));
 }
+// Copies wrap inside the segment, as on a PC.
 void farCopyIn(void* dst, FarPtr src, uint16_t n)
 {
     for (uint16_t i = 0; i < n; ++i)
-        static_cast<uint8_t*>(dst)[i] = memory[linear(src) + i];
+        static_cast<uint8_t*>(dst)[i] = farRead8(farAdd(src, i));
 }
 void farCopyOut(FarPtr dst, const void* src, uint16_t n)
 {
-    if (n == 0)
-        return;
-    checkWrite(dst, n);
     for (uint16_t i = 0; i < n; ++i)
-        memory[linear(dst) + i] = static_cast<const uint8_t*>(src)[i];
+        farWrite8(farAdd(dst, i), static_cast<const uint8_t*>(src)[i]);
 }
 void farFill(FarPtr dst, uint8_t value, uint16_t n)
 {

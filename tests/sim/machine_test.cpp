@@ -11,6 +11,7 @@
 #include "pc/hw/pic8259.h"
 #include "pc/hw/uart8250.h"
 #include "pc/interrupts.h"
+#include "pc/memory.h"
 #include "sim/controller_link.h"
 #include "sim/machine.h"
 
@@ -103,6 +104,22 @@ TEST(Machine, InterruptsArriveAtPlatformCallsOnlyWhileTheFlagIsSet)
     EXPECT_TRUE(received.empty());
     sti();
     EXPECT_EQ(std::string(received.begin(), received.end()), "\r");
+}
+
+TEST(Machine, FarCopiesAndFillsWrapInsideTheSegment)
+{
+    sim::Machine m;
+    const FarPtr end = farPtr(0x7F00, 0xFFFE);
+    farCopyOut(end, "\x11\x22\x33\x44", 4);
+    EXPECT_EQ(farRead16(end), 0x2211);
+    EXPECT_EQ(farRead16(farPtr(0x7F00, 0)), 0x4433);
+    EXPECT_EQ(farRead8(farPtr(0x8F00, 0)), 0); // not the next 64 KiB
+    uint8_t back[4] = {};
+    farCopyIn(back, end, 4);
+    EXPECT_EQ(back[3], 0x44);
+    farFill(end, 0xEE, 3);
+    EXPECT_EQ(farRead8(farPtr(0x7F00, 0)), 0xEE);
+    EXPECT_EQ(farRead8(farPtr(0x7F00, 1)), 0x44);
 }
 
 TEST(Machine, DosFilesLiveOnDriveCWithDosNames)
