@@ -9,6 +9,8 @@ enum : uint16_t { MOUSE_STACK_SIZE = 1000 };
 
 // What hookMouse installs.
 FarCode mouseEntryAddress();
-// Selects by AX as a signed number: negative or unknown numbers leave every
-// register as the caller passed it.
+// Copies the caller's AX, BX, CX, DX, ES, SI, DI into regBlock, runs the
+// service or private function that AX (a signed number) selects and writes
+// back the outputs flagged in outMask: negative or unknown numbers leave
+// every register as the caller passed it.
 void mouseDispatch(EntryFrame& frame);

@@ -11,8 +11,9 @@
 
 namespace {
 
-// A private function returns the AX it answers; BX and DX it sets itself.
-typedef uint16_t (*PrivateFunction)(uint16_t index, EntryFrame& frame);
+// A private function returns the AX it answers; BX and DX it sets itself
+// in regBlock, with their outMask bits.
+typedef uint16_t (*PrivateFunction)(uint16_t index);
 
 PanelRecord* panelAt(int16_t position)
 {
@@ -24,14 +25,14 @@ PanelRecord* panelAt(int16_t position)
     return p;
 }
 
-uint16_t privIdentify(uint16_t, EntryFrame&) { return ANS_IDENTIFY; }
+uint16_t privIdentify(uint16_t) { return ANS_IDENTIFY; }
 
 // CX = list position. AX = bytes the port accepted, 0 without such a record.
-uint16_t privPanelCommand(uint16_t index, EntryFrame& frame)
+uint16_t privPanelCommand(uint16_t index)
 {
     // Indices 1, 2, 3 send 'c', 'b', 'a'.
     static_assert(PRIV_PANEL_COMMAND_C - PRIV_FIRST == 'd' - 'c', "command letters follow the index");
-    PanelRecord* panel = panelAt(int16_t(frame.cx()));
+    PanelRecord* panel = panelAt(int16_t(regBlock.cx));
     if (!panel)
         return 0;
     int16_t accepted = sendCommand(panel->handle, char('d' - index));
@@ -39,33 +40,34 @@ uint16_t privPanelCommand(uint16_t index, EntryFrame& frame)
 }
 
 // AX = the function's own index: 4, 7 or 8.
-uint16_t privReserved(uint16_t index, EntryFrame&) { return index; }
+uint16_t privReserved(uint16_t index) { return index; }
 
-uint16_t setFarResult(EntryFrame& frame, uint16_t answer, FarPtr p)
+uint16_t setFarResult(uint16_t answer, FarPtr p)
 {
-    frame.setBx(p.offset);
-    frame.setDx(p.segment);
+    regBlock.outBx = p.offset;
+    regBlock.outDx = p.segment;
+    regBlock.outMask = OUT_BX | OUT_DX;
     return answer;
 }
 
 // DX:BX = first record; BX = 0 for an empty list (DX still the driver's segment).
-uint16_t privPanelList(uint16_t, EntryFrame& frame)
+uint16_t privPanelList(uint16_t)
 {
     // The list's near reference is the record's offset in the driver's segment.
     FarPtr p = farAddressOf(&modeBlock);
     p.offset = panelList.offset;
-    return setFarResult(frame, ANS_PANEL_LIST, p);
+    return setFarResult(ANS_PANEL_LIST, p);
 }
 
-uint16_t privGetModeBlock(uint16_t, EntryFrame& frame)
+uint16_t privGetModeBlock(uint16_t)
 {
-    return setFarResult(frame, ANS_MODE_BLOCK, farAddressOf(&modeBlock));
+    return setFarResult(ANS_MODE_BLOCK, farAddressOf(&modeBlock));
 }
 
 // DX:BX = routine for the end of a hot-area-armed touch, or 0:0.
-uint16_t privArmRightButton(uint16_t, EntryFrame& frame)
+uint16_t privArmRightButton(uint16_t)
 {
-    FarCode routine{frame.bx(), frame.dx()};
+    FarCode routine{regBlock.bx, regBlock.dx};
     if (!farCodeIsNull(routine))
         modeBlock.armCallback = routine;
     modeBlock.nextTouchButton = 2;
@@ -73,17 +75,17 @@ uint16_t privArmRightButton(uint16_t, EntryFrame& frame)
 }
 
 // CX = port id, DX:BX = CaptureBuffer. Replaces any earlier registration.
-uint16_t privCaptureOn(uint16_t, EntryFrame& frame)
+uint16_t privCaptureOn(uint16_t)
 {
-    captureLink.portId = frame.cx();
-    captureLink.buffer = farPtr(frame.dx(), frame.bx());
+    captureLink.portId = regBlock.cx;
+    captureLink.buffer = farPtr(regBlock.dx, regBlock.bx);
     captureLink.enabled = 1;
     return ANS_DONE;
 }
 
-uint16_t privCaptureOff(uint16_t, EntryFrame& frame)
+uint16_t privCaptureOff(uint16_t)
 {
-    if (!captureLink.enabled || captureLink.portId != frame.cx())
+    if (!captureLink.enabled || captureLink.portId != regBlock.cx)
         return ANS_NOT_CAPTURING;
     captureLink.enabled = 0;
     return ANS_DONE;
@@ -91,17 +93,17 @@ uint16_t privCaptureOff(uint16_t, EntryFrame& frame)
 
 // DX:BX = bytes, CL = length, CH = PortHandle. A frame longer than the block
 // goes out in block-sized pieces; without a block nothing is sent and AX = 0.
-uint16_t privSendFrame(uint16_t, EntryFrame& frame)
+uint16_t privSendFrame(uint16_t)
 {
     uint8_t* block = static_cast<uint8_t*>(arenaAlloc(SEND_FRAME_MAX));
     if (!block)
         return 0;
-    uint16_t length = frame.cx() & 0xFF;
+    uint16_t length = regBlock.cx & 0xFF;
     uint16_t filled = 0;
     for (uint16_t done = 0; done < length;) {
-        block[filled++] = farRead8(farAdd(farPtr(frame.dx(), frame.bx()), done++));
+        block[filled++] = farRead8(farAdd(farPtr(regBlock.dx, regBlock.bx), done++));
         if (filled == SEND_FRAME_MAX || done == length) {
-            portWrite(PortHandle(frame.cx() >> 8), block, filled);
+            portWrite(PortHandle(regBlock.cx >> 8), block, filled);
             filled = 0;
         }
     }
@@ -111,12 +113,12 @@ uint16_t privSendFrame(uint16_t, EntryFrame& frame)
 
 // BX = visible byte offset, CX = letter byte offset, DX = their segment.
 // No status: AX comes back as the caller passed it.
-uint16_t privSetIndicator(uint16_t, EntryFrame& frame)
+uint16_t privSetIndicator(uint16_t)
 {
-    indicatorLink.visibleByte = farPtr(frame.dx(), frame.bx());
-    indicatorLink.letterByte = farPtr(frame.dx(), frame.cx());
+    indicatorLink.visibleByte = farPtr(regBlock.dx, regBlock.bx);
+    indicatorLink.letterByte = farPtr(regBlock.dx, regBlock.cx);
     indicatorLink.enabled = 1;
-    return frame.ax();
+    return regBlock.ax;
 }
 
 const PrivateFunction privateTable[PRIVATE_COUNT] = {
@@ -139,10 +141,11 @@ static_assert(PRIV_LAST - PRIV_FIRST + 1 == PRIVATE_COUNT, "one entry per privat
 
 } // namespace
 
-void privateDispatch(uint16_t function, EntryFrame& frame)
+void privateDispatch(uint16_t function)
 {
     uint16_t index = uint16_t(function - PRIV_FIRST);
     if (index >= PRIVATE_COUNT)
         return;
-    frame.setAx(privateTable[index](index, frame));
+    regBlock.outAx = privateTable[index](index);
+    regBlock.outMask |= OUT_AX;
 }

@@ -3,11 +3,10 @@
 #pragma once
 #include <stdint.h>
 
-#include "pc/interrupts.h"
-
-// Called by the INT 33h entry for PRIV_FIRST <= function <= PRIV_LAST (any
-// other number leaves the frame alone). Reads BX, CX, DX from the frame and
-// sets the results in AX, BX, DX.
-void privateDispatch(uint16_t function, EntryFrame& frame);
+// Called by the INT 33h entry for a function number at or above
+// serviceCount, with the caller's registers in regBlock and outMask 0. For
+// PRIV_FIRST <= function <= PRIV_LAST it reads BX, CX, DX from regBlock and
+// flags its results in AX, BX, DX; any other number flags nothing.
+void privateDispatch(uint16_t function);
 
 enum : uint16_t { PRIVATE_COUNT = 14 };

@@ -1,6 +1,6 @@
 // The INT 33h mouse services and the software text cursor. Routines read
 // their inputs from regBlock and hand results back through outMask, which
-// serviceCall clears first: a routine without outputs leaves it alone. They
+// mouseDispatch clears first: a routine without outputs leaves it alone. They
 // run with interrupts disabled, and processReport also calls show and hide.
 #include "driver/services.h"
 
@@ -309,37 +309,3 @@ const ServiceRoutine serviceTable[SERVICE_COUNT] = {
     servSoftwareReset,      // 21h
 };
 const uint16_t serviceCount = SERVICE_COUNT;
-
-namespace {
-
-// Where the frame holds AX, BX, CX, DX, ES, SI, DI, in RegBlock's order of
-// the inputs; the first five are the outputs, in outMask's bit order. A
-// 16-bit register is the low word of its 32-bit slot (little-endian).
-const uint8_t FRAME_SLOT[] = {
-    offsetof(EntryFrame, eax), offsetof(EntryFrame, ebx), offsetof(EntryFrame, ecx), offsetof(EntryFrame, edx),
-    offsetof(EntryFrame, es),  offsetof(EntryFrame, esi), offsetof(EntryFrame, edi),
-};
-
-enum : uint16_t { INPUT_REGS = sizeof FRAME_SLOT, OUTPUT_REGS = 5 };
-static_assert(offsetof(RegBlock, di) == offsetof(RegBlock, ax) + 2 * (INPUT_REGS - 1), "RegBlock's inputs are a run of words");
-static_assert(offsetof(RegBlock, outEs) == offsetof(RegBlock, outAx) + 2 * (OUTPUT_REGS - 1), "and so are its outputs");
-static_assert(OUT_AX == 1 && OUT_ES == 1 << (OUTPUT_REGS - 1), "one outMask bit per output, in order");
-
-void copyWord(uint8_t* to, const uint8_t* from) { __builtin_memcpy(to, from, 2); }
-
-} // namespace
-
-void serviceCall(uint16_t function, EntryFrame& frame)
-{
-    if (function >= serviceCount)
-        return;
-    uint8_t* slots = reinterpret_cast<uint8_t*>(&frame);
-    uint8_t* words = reinterpret_cast<uint8_t*>(&regBlock);
-    for (uint16_t i = 0; i < INPUT_REGS; ++i)
-        copyWord(words + offsetof(RegBlock, ax) + 2 * i, slots + FRAME_SLOT[i]);
-    regBlock.outMask = 0;
-    serviceTable[function]();
-    for (uint16_t i = 0, mask = regBlock.outMask; i < OUTPUT_REGS; ++i, mask >>= 1)
-        if (mask & 1)
-            copyWord(slots + FRAME_SLOT[i], words + offsetof(RegBlock, outAx) + 2 * i);
-}

@@ -16,12 +16,6 @@ enum : uint16_t {
 extern const ServiceRoutine serviceTable[SERVICE_COUNT];
 extern const uint16_t serviceCount;
 
-// One INT 33h service call as the entry makes it: the caller's AX, BX, CX,
-// DX, ES, SI, DI go into regBlock, outMask starts at 0, serviceTable[function]
-// runs, and only the outputs whose outMask bit is set reach the frame.
-// A function number at or above serviceCount leaves the frame alone.
-void serviceCall(uint16_t function, EntryFrame& frame);
-
 void servReset();
 void servShowCursor();
 void servHideCursor();

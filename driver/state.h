@@ -2,13 +2,13 @@
 // the button stage, the INT 33h services and the private functions all work
 // on these, from interrupt code.
 //
-// Entry points for the INT 33h entry (mouseEntry):
-//  - 0 <= (int16_t)AX < SERVICE_COUNT: serviceCall(AX, frame) (services.h)
-//    copies AX, BX, CX, DX, ES, SI, DI into regBlock, clears outMask, runs
-//    serviceTable[AX] and writes back the outputs whose outMask bit is set.
-//  - PRIV_FIRST <= AX <= PRIV_LAST: privateDispatch(AX, frame) (private.h)
-//    sets AX, BX, DX in the frame as the function answers.
-//  - anything else: leave the frame alone.
+// The INT 33h entry (mouseEntry, mouse_entry.h) copies AX, BX, CX, DX, ES,
+// SI, DI into regBlock, clears outMask, and then:
+//  - 0 <= (int16_t)AX < SERVICE_COUNT: runs serviceTable[AX] (services.h);
+//  - PRIV_FIRST <= AX <= PRIV_LAST: privateDispatch(AX) (private.h) sets the
+//    function's AX, BX, DX answers as outputs;
+//  - anything else: nothing, no output.
+// It writes back the outputs whose outMask bit is set.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

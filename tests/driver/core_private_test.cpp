@@ -129,13 +129,15 @@ TEST_F(PrivateTest, ReservedNumbersAnswerTheirIndexAndChangeNothing)
     for (auto& w : written)
         EXPECT_TRUE(w.empty());
 
-    EntryFrame frame{};
-    frame.setAx(0x5A5F);
-    frame.setBx(0x1111);
-    privateDispatch(0x5A5F, frame);
-    privateDispatch(0x5A50, frame);
-    EXPECT_EQ(frame.ax(), 0x5A5F);
-    EXPECT_EQ(frame.bx(), 0x1111);
+    // Numbers next to the range flag no output and leave the outputs alone.
+    regBlock = RegBlock{};
+    regBlock.outAx = 0x5A5F;
+    regBlock.outBx = 0x1111;
+    privateDispatch(0x5A5F);
+    privateDispatch(0x5A50);
+    EXPECT_EQ(regBlock.outMask, 0);
+    EXPECT_EQ(regBlock.outAx, 0x5A5F);
+    EXPECT_EQ(regBlock.outBx, 0x1111);
 }
 
 TEST_F(PrivateTest, CaptureOffWithAnotherPortIdLeavesTheCaptureRunning)
