@@ -42,10 +42,11 @@ uint16_t privPanelCommand(uint16_t index)
 // AX = the function's own index: 4, 7 or 8.
 uint16_t privReserved(uint16_t index) { return index; }
 
-uint16_t setFarResult(uint16_t answer, FarPtr p)
+// DX:BX = the driver's data segment and the offset there.
+uint16_t setFarResult(uint16_t answer, uint16_t offset)
 {
-    regBlock.outBx = p.offset;
-    regBlock.outDx = p.segment;
+    regBlock.outBx = offset;
+    regBlock.outDx = farAddressOf(&modeBlock).segment;
     regBlock.outMask = OUT_BX | OUT_DX;
     return answer;
 }
@@ -54,14 +55,12 @@ uint16_t setFarResult(uint16_t answer, FarPtr p)
 uint16_t privPanelList(uint16_t)
 {
     // The list's near reference is the record's offset in the driver's segment.
-    FarPtr p = farAddressOf(&modeBlock);
-    p.offset = panelList.offset;
-    return setFarResult(ANS_PANEL_LIST, p);
+    return setFarResult(ANS_PANEL_LIST, panelList.offset);
 }
 
 uint16_t privGetModeBlock(uint16_t)
 {
-    return setFarResult(ANS_MODE_BLOCK, farAddressOf(&modeBlock));
+    return setFarResult(ANS_MODE_BLOCK, nearOffsetOf(&modeBlock));
 }
 
 // DX:BX = routine for the end of a hot-area-armed touch, or 0:0.
@@ -98,11 +97,13 @@ uint16_t privSendFrame(uint16_t)
     uint8_t* block = static_cast<uint8_t*>(arenaAlloc(SEND_FRAME_MAX));
     if (!block)
         return 0;
-    uint16_t length = regBlock.cx & 0xFF;
+    // The offset wraps inside the caller's segment.
+    FarPtr from = farPtr(regBlock.dx, regBlock.bx);
     uint16_t filled = 0;
-    for (uint16_t done = 0; done < length;) {
-        block[filled++] = farRead8(farAdd(farPtr(regBlock.dx, regBlock.bx), done++));
-        if (filled == SEND_FRAME_MAX || done == length) {
+    for (uint8_t left = uint8_t(regBlock.cx); left > 0; --left) {
+        block[filled++] = farRead8(from);
+        ++from.offset;
+        if (filled == SEND_FRAME_MAX || left == 1) {
             portWrite(PortHandle(regBlock.cx >> 8), block, filled);
             filled = 0;
         }
