@@ -49,19 +49,18 @@ void drawTextCursor()
     uint16_t row = uint16_t(mouseState.curY / CELL_UNITS);
     uint16_t column = uint16_t(mouseState.curX / CELL_UNITS);
     uint16_t offset = uint16_t((row * TEXT_COLUMNS + column) * 2) & TEXT_WINDOW_MASK;
-    FarPtr cell = farPtr(textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE).segment, offset);
-    uint16_t word = farRead16(cell);
+    FarPtr cell = textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE);
+    cell.offset = offset;
     mouseState.cursorCell = cell;
-    mouseState.savedCell = word;
-    farWrite16(cell, uint16_t((word & mouseState.screenMask) ^ mouseState.cursorMask));
+    mouseState.savedCell = farRead16(mouseState.cursorCell);
+    farWrite16(mouseState.cursorCell, uint16_t((mouseState.savedCell & mouseState.screenMask) ^ mouseState.cursorMask));
 }
 
 // cursorCell may come from a client's save buffer: only a text cell is written.
 void eraseTextCursor()
 {
-    FarPtr cell = mouseState.cursorCell;
-    if (isTextCell(cell))
-        farWrite16(cell, mouseState.savedCell);
+    if (isTextCell(mouseState.cursorCell))
+        farWrite16(mouseState.cursorCell, mouseState.savedCell);
 }
 
 // The driver's byte at position i of the save buffer.
@@ -93,21 +92,20 @@ void pressReleaseInfo(bool press)
     uint16_t i = regBlock.bx;
     if (i > BUTTON_RIGHT)
         return;
-    // MouseState is packed: its members are reached by name, never by reference.
+    // MouseState is packed: the button's words are reached through its bytes.
+    uint8_t* button = reinterpret_cast<uint8_t*>(&mouseState) + offsetof(MouseState, button) + i * sizeof(ButtonState);
+    uint8_t* count = button + (press ? offsetof(ButtonState, pressCount) : offsetof(ButtonState, releaseCount));
+    const uint8_t* at = button + (press ? offsetof(ButtonState, pressX) : offsetof(ButtonState, releaseX));
     regBlock.outAx = buttonStatus();
-    if (press) {
-        regBlock.outBx = mouseState.button[i].pressCount;
-        regBlock.outCx = uint16_t(mouseState.button[i].pressX);
-        regBlock.outDx = uint16_t(mouseState.button[i].pressY);
-        mouseState.button[i].pressCount = 0;
-    } else {
-        regBlock.outBx = mouseState.button[i].releaseCount;
-        regBlock.outCx = uint16_t(mouseState.button[i].releaseX);
-        regBlock.outDx = uint16_t(mouseState.button[i].releaseY);
-        mouseState.button[i].releaseCount = 0;
-    }
+    __builtin_memcpy(&regBlock.outBx, count, 2);
+    __builtin_memcpy(&regBlock.outCx, at, 4); // x to CX, y to DX
+    __builtin_memset(count, 0, 2);
     regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
 }
+static_assert(offsetof(RegBlock, outDx) == offsetof(RegBlock, outCx) + 2, "CX and DX take a position in one copy");
+static_assert(offsetof(ButtonState, pressY) == offsetof(ButtonState, pressX) + 2 &&
+                  offsetof(ButtonState, releaseY) == offsetof(ButtonState, releaseX) + 2,
+              "a position is x, then y");
 
 // Show or hide: the indicator byte and cursorShown follow at once, the
 // screen only when the drawn state changes.
