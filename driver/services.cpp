@@ -63,23 +63,18 @@ void eraseTextCursor()
         farWrite16(mouseState.cursorCell, mouseState.savedCell);
 }
 
-// The driver's byte at position i of the save buffer.
-uint8_t* savedByte(uint16_t i)
-{
-    if (i < offsetof(SaveBuffer, screenHeight))
-        return reinterpret_cast<uint8_t*>(&screenWidth) + i;
-    if (i < offsetof(SaveBuffer, state))
-        return reinterpret_cast<uint8_t*>(&screenHeight) + (i - offsetof(SaveBuffer, screenHeight));
-    return reinterpret_cast<uint8_t*>(&mouseState) + (i - offsetof(SaveBuffer, state));
-}
-
 // Between the driver's state and the client's buffer at ES:DX, byte by byte,
-// so the client's offset wraps inside its segment as the CPU wraps it.
+// so the client's offset wraps inside its segment as the CPU wraps it. The
+// driver's side is screenWidth, screenHeight, then mouseState.
 void moveSaveBuffer(bool save)
 {
     FarPtr at = farPtr(regBlock.es, regBlock.dx);
-    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i, ++at.offset) {
-        uint8_t* own = savedByte(i);
+    uint8_t* own = reinterpret_cast<uint8_t*>(&screenWidth);
+    for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i, ++at.offset, ++own) {
+        if (i == offsetof(SaveBuffer, screenHeight))
+            own = reinterpret_cast<uint8_t*>(&screenHeight);
+        if (i == offsetof(SaveBuffer, state))
+            own = reinterpret_cast<uint8_t*>(&mouseState);
         if (save)
             farWrite8(at, *own);
         else
@@ -128,7 +123,12 @@ void showCursor(bool show)
 
 uint16_t buttonStatus()
 {
-    return uint16_t((mouseState.button[BUTTON_LEFT].pressed ? 1 : 0) | (mouseState.button[BUTTON_RIGHT].pressed ? 2 : 0));
+    uint16_t status = 0;
+    if (mouseState.button[BUTTON_LEFT].pressed)
+        status = 1;
+    if (mouseState.button[BUTTON_RIGHT].pressed)
+        status |= 2;
+    return status;
 }
 
 // In: -. Out: AX = FFFFh, BX = 2. Resets cursor, bounds, extent, counts and
