@@ -15,12 +15,12 @@ namespace {
 // in regBlock, with their outMask bits.
 typedef uint16_t (*PrivateFunction)(uint16_t index);
 
-PanelRecord* panelAt(int16_t position)
+// A negative position, taken unsigned, lies past the end of any list the
+// arena can hold.
+PanelRecord* panelAt(uint16_t position)
 {
-    if (position < 0)
-        return nullptr;
     PanelRecord* p = panelList.get();
-    while (p && position--)
+    for (; p && position > 0; --position)
         p = Near<PanelRecord>{p->next}.get();
     return p;
 }
@@ -32,7 +32,7 @@ uint16_t privPanelCommand(uint16_t index)
 {
     // Indices 1, 2, 3 send 'c', 'b', 'a'.
     static_assert(PRIV_PANEL_COMMAND_C - PRIV_FIRST == 'd' - 'c', "command letters follow the index");
-    PanelRecord* panel = panelAt(int16_t(regBlock.cx));
+    PanelRecord* panel = panelAt(regBlock.cx);
     if (!panel)
         return 0;
     int16_t accepted = sendCommand(panel->handle, char('d' - index));

@@ -181,14 +181,21 @@ void servGetPosition()
 // without a movement event; a visible cursor stays visible.
 void servSetPosition()
 {
-    mouseState.curX = mouseState.prevX = int16_t(regBlock.cx);
-    mouseState.curY = mouseState.prevY = int16_t(regBlock.dx);
+    // CX, DX to curX, curY and to prevX, prevY, two words each.
+    uint8_t* state = reinterpret_cast<uint8_t*>(&mouseState);
+    __builtin_memcpy(state + offsetof(MouseState, curX), &regBlock.cx, 4);
+    __builtin_memcpy(state + offsetof(MouseState, prevX), &regBlock.cx, 4);
     // Erasing restores the cell saved at drawing, wherever the position is now.
     if (mouseState.cursorShown) {
         showCursor(false);
         showCursor(true);
     }
 }
+
+static_assert(offsetof(RegBlock, dx) == offsetof(RegBlock, cx) + 2 &&
+                  offsetof(MouseState, curY) == offsetof(MouseState, curX) + 2 &&
+                  offsetof(MouseState, prevY) == offsetof(MouseState, prevX) + 2,
+              "a position is x, then y");
 
 // In: BX = button 0..1. Out: AX = status, BX = press count, CX/DX = last
 // press position; the count restarts. Another BX: nothing.
