@@ -136,30 +136,30 @@ uint16_t buttonStatus()
 void servReset()
 {
     MouseState& m = mouseState;
-    m.cursorShown = 0;
-    m.cursorDrawn = 0;
-    setIndicatorVisible(0);
     screenWidth = 640;
     screenHeight = 200;
+    m.curX = int16_t(screenWidth / 2);
+    m.curY = int16_t(screenHeight / 2);
+    m.cursorShown = 0;
+    m.cursorDrawn = 0;
     m.cursorType = 1;
     m.screenMask = 0xFFFF;
     m.cursorMask = 0x7700;
+    m.eventMask = 0;
+    m.eventHandler = FarCode{0, 0};
     m.minX = 0;
     m.maxX = int16_t(screenWidth - 1);
     m.minY = 0;
     m.maxY = int16_t(screenHeight - 1);
     m.offActive = 0;
-    m.curX = int16_t(screenWidth / 2);
-    m.curY = int16_t(screenHeight / 2);
     for (uint16_t b = 0; b < 2; ++b) {
         m.button[b].pressCount = 0;
         m.button[b].releaseCount = 0;
     }
-    m.eventMask = 0;
-    m.eventHandler = FarCode{0, 0};
     regBlock.outAx = 0xFFFF;
     regBlock.outBx = 2;
     regBlock.outMask = OUT_AX | OUT_BX;
+    setIndicatorVisible(0);
 }
 
 // In: -. Out: none. Shows the cursor; no show/hide counter.
