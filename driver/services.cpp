@@ -82,25 +82,30 @@ void moveSaveBuffer(bool save)
     }
 }
 
-void pressReleaseInfo(bool press)
+// The release fields follow the press fields, a word for the count, two for
+// the position.
+void pressReleaseInfo(bool release)
 {
     uint16_t i = regBlock.bx;
     if (i > BUTTON_RIGHT)
         return;
     // MouseState is packed: the button's words are reached through its bytes.
     uint8_t* button = reinterpret_cast<uint8_t*>(&mouseState) + offsetof(MouseState, button) + i * sizeof(ButtonState);
-    uint8_t* count = button + (press ? offsetof(ButtonState, pressCount) : offsetof(ButtonState, releaseCount));
-    const uint8_t* at = button + (press ? offsetof(ButtonState, pressX) : offsetof(ButtonState, releaseX));
+    uint8_t* count = button + offsetof(ButtonState, pressCount) + 2 * release;
+    const uint8_t* at = button + offsetof(ButtonState, pressX) + 4 * release;
     regBlock.outAx = buttonStatus();
     __builtin_memcpy(&regBlock.outBx, count, 2);
     __builtin_memcpy(&regBlock.outCx, at, 4); // x to CX, y to DX
     __builtin_memset(count, 0, 2);
     regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
 }
-static_assert(offsetof(RegBlock, outDx) == offsetof(RegBlock, outCx) + 2, "CX and DX take a position in one copy");
+static_assert(offsetof(ButtonState, releaseCount) == offsetof(ButtonState, pressCount) + 2 &&
+                  offsetof(ButtonState, releaseX) == offsetof(ButtonState, pressX) + 4,
+              "release fields follow the press fields");
 static_assert(offsetof(ButtonState, pressY) == offsetof(ButtonState, pressX) + 2 &&
                   offsetof(ButtonState, releaseY) == offsetof(ButtonState, releaseX) + 2,
               "a position is x, then y");
+static_assert(offsetof(RegBlock, outDx) == offsetof(RegBlock, outCx) + 2, "CX and DX take a position in one copy");
 
 // Show or hide: the indicator byte and cursorShown follow at once, the
 // screen only when the drawn state changes.
@@ -201,13 +206,13 @@ static_assert(offsetof(RegBlock, dx) == offsetof(RegBlock, cx) + 2 &&
 // press position; the count restarts. Another BX: nothing.
 void servGetPressInfo()
 {
-    pressReleaseInfo(true);
+    pressReleaseInfo(false);
 }
 
 // In: BX = button 0..1. Out: as 05h for releases.
 void servGetReleaseInfo()
 {
-    pressReleaseInfo(false);
+    pressReleaseInfo(true);
 }
 
 // In: CX, DX = limits. Out: none. The extent of the touch mapping follows maxX.
