@@ -219,20 +219,18 @@ void servGetReleaseInfo()
 void servSetHorizontalBound()
 {
     Ordered x = ordered(regBlock.cx, regBlock.dx);
+    screenWidth = int32_t(x.high) + 1;
     mouseState.minX = x.low;
     mouseState.maxX = x.high;
-    screenWidth = int32_t(mouseState.maxX) + 1;
 }
 
 // In: CX, DX = limits. Out: none. A lower bound below 8 becomes 1.
 void servSetVerticalBound()
 {
     Ordered y = ordered(regBlock.cx, regBlock.dx);
-    mouseState.minY = y.low;
+    screenHeight = int32_t(y.high) + 1;
+    mouseState.minY = y.low < MIN_Y_FLOOR ? int16_t(1) : y.low;
     mouseState.maxY = y.high;
-    if (mouseState.minY < MIN_Y_FLOOR)
-        mouseState.minY = 1;
-    screenHeight = int32_t(mouseState.maxY) + 1;
 }
 
 // In: BX = 0 (software cursor), CX = screen mask, DX = cursor mask. Out: none.
