@@ -29,10 +29,11 @@ Ordered ordered(uint16_t a, uint16_t b)
     return x < y ? Ordered{x, y} : Ordered{y, x};
 }
 
-void setIndicatorVisible(uint8_t value)
+// The client's indicator byte follows cursorShown.
+void updateIndicator()
 {
     if (indicatorLink.enabled)
-        farWrite8(indicatorLink.visibleByte, value);
+        farWrite8(indicatorLink.visibleByte, mouseState.cursorShown);
 }
 
 bool isTextCell(FarPtr cell)
@@ -111,17 +112,17 @@ static_assert(offsetof(RegBlock, outDx) == offsetof(RegBlock, outCx) + 2, "CX an
 // screen only when the drawn state changes.
 void showCursor(bool show)
 {
-    setIndicatorVisible(show);
     mouseState.cursorShown = show;
+    updateIndicator();
     if ((mouseState.cursorDrawn != 0) == show)
         return;
     mouseState.cursorDrawn = show;
-    if (mouseState.cursorType == 1) {
-        if (show)
-            drawTextCursor();
-        else
-            eraseTextCursor();
-    }
+    if (mouseState.cursorType != 1)
+        return;
+    if (show)
+        drawTextCursor();
+    else
+        eraseTextCursor();
 }
 
 } // namespace
@@ -164,7 +165,7 @@ void servReset()
     regBlock.outAx = 0xFFFF;
     regBlock.outBx = 2;
     regBlock.outMask = OUT_AX | OUT_BX;
-    setIndicatorVisible(0);
+    updateIndicator();
 }
 
 // In: -. Out: none. Shows the cursor; no show/hide counter.
@@ -279,7 +280,7 @@ void servSaveState()
 void servRestoreState()
 {
     moveSaveBuffer(false);
-    setIndicatorVisible(mouseState.cursorShown);
+    updateIndicator();
 }
 
 // In: -. Out: AX = FFFFh, BX = 2. As 00h, whose outputs these are.
