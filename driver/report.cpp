@@ -33,22 +33,8 @@ __attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& pane
         x = int16_t(RAW_MAX - y);
         y = t;
     }
-    // Every step stores a double, as the mapping values are defined.
-    double X = double(int16_t(panel.urX - panel.llX)) * x / RAW_MAX + panel.llX;
-    X = X / 1000.0;
-    X = RAW_MAX * X;
-    X = clampRaw(X);
-    double w = double(screenWidth);
-    double sx = w * X / RAW_MAX;
-    double Y = double(int16_t(panel.urY - panel.llY)) * y / RAW_MAX + panel.llY;
-    Y = Y / 1000.0;
-    Y = RAW_MAX * Y;
-    Y = clampRaw(Y);
-    double h = double(screenHeight);
-    double sy = h - h * Y / RAW_MAX;
-    // X and Y are clamped, so sx and sy lie between 0 and their extent:
-    // within 32 bits, whatever extent a client's save buffer restored.
-    return ScreenPoint{int16_t(int32_t(sx)), int16_t(int32_t(sy))};
+    return ScreenPoint{mapAxis(x, panel.llX, panel.urX, screenWidth, 0),
+                       mapAxis(y, panel.llY, panel.urY, screenHeight, 1)};
 }
 
 PanelRecord* panelOfHandle(uint16_t handle)
@@ -66,6 +52,25 @@ bool inRegion(int16_t sx, int16_t sy)
 }
 
 } // namespace
+
+// One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
+// onto the virtual screen's extent; fromBottom for the panel's y, which
+// grows upwards while rows grow downwards. Every step stores a double, as
+// the mapping values are defined.
+int16_t mapAxis(int raw, int ll, int ur, int32_t extent, int fromBottom)
+{
+    double v = double(int16_t(ur - ll)) * raw / RAW_MAX + ll;
+    v = v / 1000.0;
+    v = RAW_MAX * v;
+    v = clampRaw(v);
+    double e = double(extent);
+    double s = e * v / RAW_MAX;
+    if (fromBottom)
+        s = e - s;
+    // v is clamped, so s lies between 0 and the extent: within 32 bits,
+    // whatever extent a client's save buffer restored.
+    return int16_t(int32_t(s));
+}
 
 ScreenPoint mapReport(const PanelRecord& panel)
 {
