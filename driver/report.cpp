@@ -25,12 +25,12 @@ double clampRaw(double v)
 // and fpuRestore.
 __attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel)
 {
-    int16_t x = int16_t(reportX(panel.packet)), y = int16_t(reportY(panel.packet));
+    int x = reportX(panel.packet), y = reportY(panel.packet);
     // Orientations 1..3 are quarter turns, each taking (x, y) to
     // (RAW_MAX - y, x); other codes leave the axes.
     for (uint16_t turns = panel.orientation < 4 ? panel.orientation : 0; turns; --turns) {
-        int16_t t = x;
-        x = int16_t(RAW_MAX - y);
+        int t = x;
+        x = RAW_MAX - y;
         y = t;
     }
     return ScreenPoint{mapAxis(x, panel.llX, panel.urX, screenWidth, 0),

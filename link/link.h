@@ -41,13 +41,15 @@ struct ReportAssembler {
     int16_t add(uint8_t byte) { return reportCollect(packet, &count, byte); }
 };
 
+// A coordinate from its two data bytes: the 14-bit raw value shifted right
+// by 3. 16 bits wide from the start, which makes shorter 16-bit code.
+inline uint16_t reportCoordinate(uint8_t high, uint8_t low)
+{
+    uint16_t raw = high & 0x7F;
+    raw = uint16_t(raw << 7 | (low & 0x7F));
+    return uint16_t(raw >> 3);
+}
 // Raw coordinates of a complete report, 0..2047, Y growing upwards.
-inline uint16_t reportX(const uint8_t* report)
-{
-    return uint16_t((((report[1] & 0x7F) << 7) | (report[2] & 0x7F)) >> 3);
-}
-inline uint16_t reportY(const uint8_t* report)
-{
-    return uint16_t((((report[3] & 0x7F) << 7) | (report[4] & 0x7F)) >> 3);
-}
+inline uint16_t reportX(const uint8_t* report) { return reportCoordinate(report[1], report[2]); }
+inline uint16_t reportY(const uint8_t* report) { return reportCoordinate(report[3], report[4]); }
 inline bool reportTouched(const uint8_t* report) { return (report[0] & REPORT_TOUCH) != 0; }
