@@ -20,23 +20,6 @@ double clampRaw(double v)
     return v;
 }
 
-// The report's raw position through orientation and mapping onto the
-// virtual screen. noinline keeps all of the floating point between fpuSave
-// and fpuRestore.
-__attribute__((noinline)) ScreenPoint mapInFloatingPoint(const PanelRecord& panel)
-{
-    int x = reportX(panel.packet), y = reportY(panel.packet);
-    // Orientations 1..3 are quarter turns, each taking (x, y) to
-    // (RAW_MAX - y, x); other codes leave the axes.
-    for (uint16_t turns = panel.orientation < 4 ? panel.orientation : 0; turns; --turns) {
-        int t = x;
-        x = RAW_MAX - y;
-        y = t;
-    }
-    return ScreenPoint{mapAxis(x, panel.llX, panel.urX, screenWidth, 0),
-                       mapAxis(y, panel.llY, panel.urY, screenHeight, 1)};
-}
-
 PanelRecord* panelOfHandle(uint16_t handle)
 {
     for (PanelRecord* p = panelList.get(); p; p = Near<PanelRecord>{p->next}.get())
@@ -56,8 +39,10 @@ bool inRegion(int16_t sx, int16_t sy)
 // One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
 // onto the virtual screen's extent; fromBottom for the panel's y, which
 // grows upwards while rows grow downwards. Every step stores a double, as
-// the mapping values are defined.
-int16_t mapAxis(int raw, int ll, int ur, int32_t extent, int fromBottom)
+// the mapping values are defined. noinline keeps all of the floating point
+// in here, and the extent, read through its reference, keeps the calls
+// where mapReport makes them: between fpuSave and fpuRestore.
+__attribute__((noinline)) int16_t mapAxis(int raw, int ll, int ur, const int32_t& extent, int fromBottom)
 {
     double v = double(int16_t(ur - ll)) * raw / RAW_MAX + ll;
     v = v / 1000.0;
@@ -76,7 +61,16 @@ ScreenPoint mapReport(const PanelRecord& panel)
 {
     FpuSaveArea interrupted;
     fpuSave(interrupted);
-    ScreenPoint p = mapInFloatingPoint(panel);
+    int x = reportX(panel.packet), y = reportY(panel.packet);
+    // Orientations 1..3 are quarter turns, each taking (x, y) to
+    // (RAW_MAX - y, x); other codes leave the axes.
+    for (uint16_t turns = panel.orientation < 4 ? panel.orientation : 0; turns; --turns) {
+        int t = x;
+        x = RAW_MAX - y;
+        y = t;
+    }
+    ScreenPoint p{mapAxis(x, panel.llX, panel.urX, screenWidth, 0),
+                  mapAxis(y, panel.llY, panel.urY, screenHeight, 1)};
     fpuRestore(interrupted);
     return p;
 }

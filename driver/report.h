@@ -25,7 +25,7 @@ ScreenPoint mapReport(const PanelRecord& panel);
 // One axis of mapReport: raw (0..RAW_MAX) through the mapping values ll and
 // ur onto 0..extent, or extent..0 if fromBottom is nonzero. Floating point,
 // so only between fpuSave and fpuRestore.
-int16_t mapAxis(int raw, int ll, int ur, int32_t extent, int fromBottom);
+int16_t mapAxis(int raw, int ll, int ur, const int32_t& extent, int fromBottom);
 
 // Appends the first n (at most RECEIVE_BUFFER_SIZE) bytes of receiveBuffer
 // to the client's capture buffer. The driver never writes past
