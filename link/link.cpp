@@ -11,18 +11,15 @@ int16_t sendCommand(PortHandle handle, char letter)
 
 int16_t reportCollect(uint8_t* packet, uint16_t* count, uint8_t byte)
 {
-    if (byte & REPORT_SYNC) {
-        packet[0] = byte;
-        *count = 1;
-        return 0;
-    }
-    if (*count == 0 || *count >= REPORT_SIZE) {
-        *count = 0;
-        return 0;
-    }
-    packet[(*count)++] = byte;
-    if (*count < REPORT_SIZE)
-        return 0;
+    unsigned n = *count;
     *count = 0;
-    return 1;
+    if (byte & REPORT_SYNC)
+        n = 0;
+    else if (n == 0 || n >= REPORT_SIZE)
+        return 0;
+    packet[n++] = byte;
+    if (n == REPORT_SIZE)
+        return 1;
+    *count = uint16_t(n);
+    return 0;
 }
