@@ -112,12 +112,8 @@ void releaseButton()
     notifyEvent(b ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
 }
 
-void buttonStage(int16_t sx, int16_t sy, uint16_t touching)
+void buttonStage(uint16_t touching)
 {
-    // Where this report's presses and releases are recorded and its dwell
-    // measured.
-    stageX = sx;
-    stageY = sy;
     if (pendingClickRelease) {
         releaseButton();
         pendingClickRelease = 0;

@@ -26,15 +26,16 @@ enum : uint8_t {
     LETTER_LEFT = 'L',
 };
 
-// Runs once per report, before the cursor moves (processReport).
-void buttonStage(int16_t sx, int16_t sy, uint16_t touching);
+// Runs once per report, at the stage position mapReport set and before the
+// cursor moves (processReport).
+void buttonStage(uint16_t touching);
 
 // Calls the client's handler (AX = event, BX = button status, CX/DX = cursor,
 // SI = DI = 0) with interrupts enabled, if its mask has a bit of event.
 void notifyEvent(uint16_t event);
 
-// The position of the report in the button stage, where presses and
-// releases are recorded (buttonStage sets it).
+// The screen position of the report in the button stage, where presses and
+// releases are recorded and the dwell measured (mapReport sets it).
 extern int16_t stageX, stageY;
 
 // Press and release of the touch's button: the right one if touchButton is

@@ -57,7 +57,7 @@ __attribute__((noinline)) int16_t mapAxis(int raw, int ll, int ur, const int32_t
     return int16_t(int32_t(s));
 }
 
-ScreenPoint mapReport(const PanelRecord& panel)
+void mapReport(const PanelRecord& panel)
 {
     FpuSaveArea interrupted;
     fpuSave(interrupted);
@@ -69,10 +69,9 @@ ScreenPoint mapReport(const PanelRecord& panel)
         x = RAW_MAX - y;
         y = t;
     }
-    ScreenPoint p{mapAxis(x, panel.llX, panel.urX, screenWidth, 0),
-                  mapAxis(y, panel.llY, panel.urY, screenHeight, 1)};
+    stageX = mapAxis(x, panel.llX, panel.urX, screenWidth, 0);
+    stageY = mapAxis(y, panel.llY, panel.urY, screenHeight, 1);
     fpuRestore(interrupted);
-    return p;
 }
 
 void captureAppend(uint16_t n)
@@ -121,21 +120,23 @@ void onPanelData(uint16_t handle)
 
 void processReport(PanelRecord& panel)
 {
-    ScreenPoint p = mapReport(panel);
-    buttonStage(p.x, p.y, reportTouched(panel.packet));
+    mapReport(panel);
+    buttonStage(reportTouched(panel.packet));
+    // Still the report's position: nothing the stage calls moves it.
+    int16_t sx = stageX, sy = stageY;
 
     MouseState& m = mouseState;
-    if (p.x < m.minX || p.x > m.maxX || p.y < m.minY || p.y > m.maxY)
+    if (sx < m.minX || sx > m.maxX || sy < m.minY || sy > m.maxY)
         return;
-    if (m.offActive && inRegion(p.x, p.y)) {
+    if (m.offActive && inRegion(sx, sy)) {
         m.offActive = 0;
         serviceTable[SERV_HIDE_CURSOR]();
     }
     m.prevX = m.curX;
     m.prevY = m.curY;
-    if (m.curX != p.x || m.curY != p.y) {
-        m.curX = p.x;
-        m.curY = p.y;
+    if (m.curX != sx || m.curY != sy) {
+        m.curX = sx;
+        m.curY = sy;
         notifyEvent(EVENT_MOVED);
     }
     if (m.cursorShown) {

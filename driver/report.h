@@ -14,13 +14,11 @@ void onPanelData(uint16_t handle);
 // Handles the complete report in panel.packet.
 void processReport(PanelRecord& panel);
 
-struct ScreenPoint {
-    int16_t x, y;
-};
 // Orientation, mapping and scaling of the report in panel.packet onto the
-// virtual screen (screenWidth x screenHeight), y growing downwards. Saves and
-// restores the interrupted program's FPU state around the arithmetic.
-ScreenPoint mapReport(const PanelRecord& panel);
+// virtual screen (screenWidth x screenHeight), y growing downwards, into the
+// stage position stageX, stageY (buttons.h). Saves and restores the
+// interrupted program's FPU state around the arithmetic.
+void mapReport(const PanelRecord& panel);
 
 // One axis of mapReport: raw (0..RAW_MAX) through the mapping values ll and
 // ur onto 0..extent, or extent..0 if fromBottom is nonzero. Floating point,

@@ -116,7 +116,12 @@ void DriverFixture::receive(PanelRecord* panel, const std::vector<uint8_t>& byte
     onPanelData(uint16_t(panel->handle));
 }
 
-void DriverFixture::stage(int16_t sx, int16_t sy, bool touching) { buttonStage(sx, sy, touching ? 1 : 0); }
+void DriverFixture::stage(int16_t sx, int16_t sy, bool touching)
+{
+    stageX = sx;
+    stageY = sy;
+    buttonStage(touching ? 1 : 0);
+}
 
 void DriverFixture::pressAt(uint16_t b, int16_t sx, int16_t sy)
 {

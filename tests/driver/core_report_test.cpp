@@ -16,6 +16,16 @@ using core::events;
 
 class ReportTest : public DriverFixture {};
 
+struct Point {
+    int16_t x, y;
+};
+// mapReport's result: the stage position.
+Point mapped(const PanelRecord& panel)
+{
+    mapReport(panel);
+    return Point{stageX, stageY};
+}
+
 struct MapCase {
     int16_t llX, llY, urX, urY;
     uint16_t orientation;
@@ -50,7 +60,7 @@ TEST_F(ReportTest, MappingValuesOrientationAndScaleGiveTheScreenPosition)
         panel.orientation = c.orientation;
         std::vector<uint8_t> r = report(true, c.rawX, c.rawY);
         std::copy(r.begin(), r.end(), panel.packet);
-        ScreenPoint p = mapReport(panel);
+        Point p = mapped(panel);
         EXPECT_EQ(p.x, c.sx) << c.llX << "," << c.urX << " o" << c.orientation << " raw " << c.rawX << "," << c.rawY;
         EXPECT_EQ(p.y, c.sy) << c.llY << "," << c.urY << " o" << c.orientation << " raw " << c.rawX << "," << c.rawY;
     }
@@ -64,7 +74,7 @@ TEST_F(ReportTest, TheScaleFollowsTheExtentTheBoundsSet)
     std::copy(r.begin(), r.end(), panel.packet);
     mouse(0x07, 0, 100, 0);  // width 101
     mouse(0x08, 0, 0, 479);  // height 480
-    ScreenPoint p = mapReport(panel);
+    Point p = mapped(panel);
     EXPECT_EQ(p.x, 101);
     EXPECT_EQ(p.y, 480);
 }
@@ -77,13 +87,13 @@ TEST_F(ReportTest, AnyRestoredExtentGivesA16BitPosition)
     std::copy(r.begin(), r.end(), panel.packet);
     screenWidth = 100000; // 50024 truncated into 16 bits
     screenHeight = -2000000000;
-    EXPECT_EQ(mapReport(panel).x, int16_t(50024 - 65536));
-    EXPECT_EQ(mapReport(panel).y, 0);
+    EXPECT_EQ(mapped(panel).x, int16_t(50024 - 65536));
+    EXPECT_EQ(mapped(panel).y, 0);
     screenWidth = 0x7FFFFFFF; // the product stays at the 32-bit limit
     r = report(true, 2047, 0);
     std::copy(r.begin(), r.end(), panel.packet);
-    EXPECT_EQ(mapReport(panel).x, int16_t(-1));
-    EXPECT_EQ(mapReport(panel).y, int16_t(uint16_t(0x6C00))); // -2e9 & FFFFh
+    EXPECT_EQ(mapped(panel).x, int16_t(-1));
+    EXPECT_EQ(mapped(panel).y, int16_t(uint16_t(0x6C00))); // -2e9 & FFFFh
 }
 
 TEST_F(ReportTest, TheExampleStreamMovesTheCursor)
