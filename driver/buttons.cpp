@@ -16,10 +16,14 @@ namespace {
 // Taken at the moment of use: a client may rewrite the mode block between reports.
 uint16_t touchIndex() { return modeBlock.touchButton ? BUTTON_RIGHT : BUTTON_LEFT; }
 
-int32_t distance(int16_t a, int16_t b)
+// -w < a - b < w, in 16 bits: a difference that does not fit them lies
+// outside any window, and -w fits them whenever the window is not empty.
+bool inPlace(int16_t a, int16_t b, int16_t w)
 {
-    int32_t d = int32_t(a) - b;
-    return d < 0 ? -d : d;
+    int16_t d;
+    if (__builtin_sub_overflow(a, b, &d))
+        return false;
+    return d < w && d > int16_t(-w);
 }
 
 bool inHotArea(int16_t sx, int16_t sy)
@@ -137,8 +141,8 @@ void buttonStage(uint16_t touching)
     // the next touch.
     if (modeBlock.mode != MODE_NORMAL && !selected) {
         // Inside the open window -w < d < w; empty for w <= 0.
-        if (distance(stageX, mouseState.prevX) < modeBlock.inPlaceX &&
-            distance(stageY, mouseState.prevY) < modeBlock.inPlaceY)
+        if (inPlace(stageX, mouseState.prevX, modeBlock.inPlaceX) &&
+            inPlace(stageY, mouseState.prevY, modeBlock.inPlaceY))
             dwellCount++;
         else
             dwellCount = 0;
@@ -148,8 +152,8 @@ void buttonStage(uint16_t touching)
     // already down (the flag was cleared above). Both taken before the
     // press: the client's handler may switch the mode.
     bool click = modeBlock.mode == MODE_CLICK;
-    if ((click && dwellCount == modeBlock.clickDelay) ||
-        (modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay)) {
+    if (click ? dwellCount == modeBlock.clickDelay
+              : modeBlock.mode == MODE_SELECT && dwellCount == modeBlock.selectDelay) {
         selected = 1;
         dwellCount = 0;
         pendingClickRelease = click;
