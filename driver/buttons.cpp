@@ -13,8 +13,9 @@ int16_t stageX, stageY;
 
 namespace {
 
-// Taken at the moment of use: a client may rewrite the mode block between reports.
-uint16_t touchIndex() { return modeBlock.touchButton ? BUTTON_RIGHT : BUTTON_LEFT; }
+// The touch's button, taken at the moment of use: a client may rewrite the
+// mode block between reports.
+ButtonState& touchState() { return mouseState.button[modeBlock.touchButton ? BUTTON_RIGHT : BUTTON_LEFT]; }
 
 // -w < a - b < w, in 16 bits: a difference that does not fit them lies
 // outside any window, and -w fits them whenever the window is not empty.
@@ -73,7 +74,7 @@ void lift()
     // release event without a press. A button still down (the mode was
     // switched during the touch) is released all the same.
     uint16_t mode = modeBlock.mode;
-    if (mode != MODE_CLICK && (mode != MODE_SELECT || selected || mouseState.button[touchIndex()].pressed))
+    if (mode != MODE_CLICK && (mode != MODE_SELECT || selected || touchState().pressed))
         releaseButton();
     modeBlock.touchButton = 0;
     modeBlock.touchDown = 0;
@@ -91,14 +92,14 @@ void notifyEvent(uint16_t event)
 
 void pressButton()
 {
-    uint16_t b = touchIndex();
-    if (mouseState.button[b].pressed)
+    ButtonState& s = touchState();
+    if (s.pressed)
         return;
-    mouseState.button[b].pressed = 1;
-    mouseState.button[b].pressCount++;
-    mouseState.button[b].pressX = stageX;
-    mouseState.button[b].pressY = stageY;
-    notifyEvent(b ? EVENT_RIGHT_PRESSED : EVENT_LEFT_PRESSED);
+    s.pressed = 1;
+    s.pressCount++;
+    s.pressX = stageX;
+    s.pressY = stageY;
+    notifyEvent(modeBlock.touchButton ? EVENT_RIGHT_PRESSED : EVENT_LEFT_PRESSED);
     if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(stageX, stageY)) {
         modeBlock.rightArmState = 1;
         modeBlock.nextTouchButton = 2;
@@ -108,12 +109,12 @@ void pressButton()
 
 void releaseButton()
 {
-    uint16_t b = touchIndex();
-    mouseState.button[b].pressed = 0;
-    mouseState.button[b].releaseCount++;
-    mouseState.button[b].releaseX = stageX;
-    mouseState.button[b].releaseY = stageY;
-    notifyEvent(b ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
+    ButtonState& s = touchState();
+    s.pressed = 0;
+    s.releaseCount++;
+    s.releaseX = stageX;
+    s.releaseY = stageY;
+    notifyEvent(modeBlock.touchButton ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
 }
 
 void buttonStage(uint16_t touching)

@@ -17,7 +17,9 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
-struct ButtonState {
+// Packed like MouseState, where it sits at an odd offset: a reference to one
+// then assumes no alignment.
+struct __attribute__((packed)) ButtonState {
     uint16_t pressed; // 0 or 1
     uint16_t pressCount;
     uint16_t releaseCount;
