@@ -39,6 +39,16 @@ inline bool interruptsEnabled()
     return flags & 0x0200;
 }
 
+// The whole flags word goes back: the code in between leaves the other
+// flags as it found them (DF clear) or clobbers them anyway.
+inline uint16_t interruptsOff()
+{
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %w0\n\tcli" : "=r"(flags) : : "memory");
+    return flags;
+}
+inline void restoreInterrupts(uint16_t flags) { asm volatile("pushw %w0\n\tpopfw" : : "r"(flags) : "memory", "cc"); }
+
 namespace pcdos {
 // The far address of code at this offset in the program segment.
 FarCode codeAddress(uint16_t offset);

@@ -8,6 +8,22 @@ struct EntryFrame;
 typedef void (*EntryHandler)(EntryFrame& frame);
 struct FarCode;
 
+// InterruptGuard's save and restore (pc/cpu.h): the flag alone.
+bool interruptsEnabled();
+void cli();
+void sti();
+inline uint16_t interruptsOff()
+{
+    uint16_t wasEnabled = interruptsEnabled();
+    cli();
+    return wasEnabled;
+}
+inline void restoreInterrupts(uint16_t wasEnabled)
+{
+    if (wasEnabled)
+        sti();
+}
+
 namespace pcsim {
 enum EntryKind : uint8_t { ENTRY_INTERRUPT, ENTRY_FAR };
 struct EntryDescriptor {
