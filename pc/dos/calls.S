@@ -1,7 +1,9 @@
 // Calls out of the program: a saved handler called as an interrupt, a far
 // call with registers, and DOS exec (INT n through the vector table is in
-// int86.S). Entered from C++ with calll (cdecl, 32-bit slots) and left with
-// retl.
+// int86.S). Entered from C++ with calll and left with retl. The two that
+// interrupt code makes are the C++ functions of pc/interrupts.h, under their
+// mangled names, and take their arguments in EAX and EDX (-mregparm=3);
+// exec takes them on the stack (cdecl, 32-bit slots).
     .code16
     .text
 
@@ -17,18 +19,17 @@
     .globl pcdos_reentrySp
 pcdos_reentrySp: .skip 2
 
-// void pcdos_callAsInterrupt(uint32_t handler)
+// void callAsInterrupt(FarCode handler): EAX = handler.
     .section .text.pcdos_callAsInterrupt,"ax",@progbits
-    .globl pcdos_callAsInterrupt
-pcdos_callAsInterrupt:
+    .globl _Z15callAsInterrupt7FarCode
+_Z15callAsInterrupt7FarCode:
     SAVE_ALL
-    movl ARG0(%esp), %edx
     pushw %cs:pcdos_reentrySp
     pushfw
     pushw %cs
     pushw $1f
     movw %sp, %cs:pcdos_reentrySp
-    pushl %edx
+    pushl %eax
     cli
     lretw
 1:  movzwl %sp, %esp
@@ -36,19 +37,19 @@ pcdos_callAsInterrupt:
     RESTORE_ALL
     retl
 
-// void pcdos_farCall(uint32_t routine, const Regs* regs)
-// AX BX CX DX SI DI DS ES from the block; every 32-bit register comes back.
+// void farCall(FarCode routine, const Regs& regs): EAX = routine, EDX =
+// &regs. AX BX CX DX SI DI DS ES from the block; every 32-bit register comes
+// back.
     .section .text.pcdos_farCall,"ax",@progbits
-    .globl pcdos_farCall
-pcdos_farCall:
+    .globl _Z7farCall7FarCodeRK4Regs
+_Z7farCall7FarCodeRK4Regs:
     SAVE_ALL
-    movl ARG0(%esp), %edx
-    movl ARG1(%esp), %esi
+    movw %dx, %si
     pushw %cs:pcdos_reentrySp
     pushw %cs
     pushw $1f
     movw %sp, %cs:pcdos_reentrySp
-    pushl %edx
+    pushl %eax
     LOAD_REGS
     lretw
 1:  movzwl %sp, %esp

@@ -10,6 +10,9 @@ struct FarCode;
 // and the entry stubs call C++ that way, whatever -mregparm the C++ code is
 // compiled with: every function on either side of that border says so. No
 // .S routine returns a structure (-freg-struct-return would put it in EAX).
+// The call-outs that interrupt code makes are the exception: they are
+// callAsInterrupt and farCall of pc/interrupts.h themselves (pc/dos/calls.S)
+// and take their arguments in registers, as all C++ functions do.
 #define PCDOS_STACK_ARGS __attribute__((regparm(0)))
 
 inline uint8_t inb(uint16_t port)
@@ -53,6 +56,10 @@ namespace pcdos {
 // The far address of code at this offset in the program segment.
 FarCode codeAddress(uint16_t offset);
 } // namespace pcdos
+
+// A near code reference is a function's offset (NearFunction): the call is
+// direct.
+inline void callNear(uint16_t code, uint16_t arg) { reinterpret_cast<void (*)(uint16_t)>(uintptr_t(code))(arg); }
 
 #include "pc/dos/entry.h"
 
