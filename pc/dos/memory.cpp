@@ -1,58 +1,82 @@
 // Far memory through FS (the compiler never uses it) or, for string copies,
-// through DS or ES for the duration of one instruction. The accesses that
+// through ES for the duration of one instruction. The accesses that
 // the resident driver's interrupt code never makes (32-bit, copies in,
 // fills, the vector table) are in memory_main.cpp.
 #include "pc/memory.h"
 
 namespace {
 
-inline uint16_t dataSegment()
+// A FarPtr as it travels in EAX: the offset in the low word, the segment in
+// the high one.
+inline uint32_t packed(FarPtr p)
 {
-    uint16_t ds;
-    asm("movw %%ds, %0" : "=r"(ds));
-    return ds;
+    uint32_t v;
+    __builtin_memcpy(&v, &p, sizeof v);
+    return v;
+}
+inline FarPtr unpacked(uint32_t v)
+{
+    FarPtr p;
+    __builtin_memcpy(&p, &v, sizeof p);
+    return p;
 }
 
 } // namespace
 
-// 16-bit addressing (BX): an offset wraps inside the segment as on a PC.
+// The pointer goes through the stack into BX and FS (BX saved around it):
+// 16-bit addressing, so an offset wraps inside the segment as on a PC.
+#define PCDOS_FAR_ACCESS(instruction) \
+    "pushw %%bx\n\tpushl %%eax\n\tpopw %%bx\n\tpopw %%fs\n\t" instruction "\n\tpopw %%bx"
+
 uint8_t farRead8(FarPtr p)
 {
     uint8_t v;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%%bx), %0" : "=q"(v) : "r"(p.segment), "b"(uint32_t(p.offset)) : "memory");
+    asm volatile(PCDOS_FAR_ACCESS("movb %%fs:(%%bx), %%al") : "=a"(v) : "a"(packed(p)) : "memory");
     return v;
 }
 
 uint16_t farRead16(FarPtr p)
 {
     uint16_t v;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%%bx), %0" : "=r"(v) : "r"(p.segment), "b"(uint32_t(p.offset)) : "memory");
+    asm volatile(PCDOS_FAR_ACCESS("movw %%fs:(%%bx), %%ax") : "=a"(v) : "a"(packed(p)) : "memory");
     return v;
 }
 
 void farWrite8(FarPtr p, uint8_t v)
 {
-    asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%%bx)" : : "r"(p.segment), "b"(uint32_t(p.offset)), "q"(v) : "memory");
+    asm volatile(PCDOS_FAR_ACCESS("movb %%dl, %%fs:(%%bx)") : : "a"(packed(p)), "d"(v) : "memory");
 }
 
 void farWrite16(FarPtr p, uint16_t v)
 {
-    asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%%bx)" : : "r"(p.segment), "b"(uint32_t(p.offset)), "r"(v) : "memory");
+    asm volatile(PCDOS_FAR_ACCESS("movw %%dx, %%fs:(%%bx)") : : "a"(packed(p)), "d"(v) : "memory");
 }
 
+// rep movsb with 16-bit addresses: SI, DI and CX alone, saved around it.
 void farCopyOut(FarPtr dst, const void* src, uint16_t n)
 {
-    uint32_t si = uint32_t(reinterpret_cast<uintptr_t>(src)), di = dst.offset, cx = n;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
-                 : "+S"(si), "+D"(di), "+c"(cx)
-                 : "r"(dst.segment)
+    asm volatile("pushw %%es\n\tpushw %%si\n\tpushw %%di\n\tmovw %%dx, %%si\n\t"
+                 "pushl %%eax\n\tpopw %%di\n\tpopw %%es\n\trep movsb\n\t"
+                 "popw %%di\n\tpopw %%si\n\tpopw %%es"
+                 : "+c"(n)
+                 : "a"(packed(dst)), "d"(src)
                  : "memory");
 }
 
+// The segment and the offset pushed as the two words of the answer.
 FarPtr farAddressOf(const void* object)
 {
-    return farPtr(dataSegment(), nearOffsetOf(object));
+    uint32_t v;
+    asm("pushw %%ds\n\tpushw %%ax\n\tpopl %%eax" : "=a"(v) : "a"(object));
+    return unpacked(v);
 }
 
-FarPtr biosDataArea(uint16_t offset) { return farPtr(0x40, offset); }
-FarPtr textVideoMemory(bool monochrome) { return farPtr(monochrome ? 0xB000 : 0xB800, 0); }
+FarPtr biosDataArea(uint16_t offset)
+{
+    uint32_t v;
+    asm("pushw $0x40\n\tpushw %%ax\n\tpopl %%eax" : "=a"(v) : "a"(offset));
+    return unpacked(v);
+}
+
+// B800h less 800h for monochrome: the high byte's bit 3.
+FarPtr textVideoMemory(bool monochrome) { return farPtr(uint16_t((0xB8 ^ (monochrome << 3)) << 8), 0); }
