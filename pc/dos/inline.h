@@ -30,6 +30,13 @@ inline void outb(uint16_t port, uint8_t value)
 inline void cli() { asm volatile("cli" : : : "memory"); }
 inline void sti() { asm volatile("sti" : : : "memory"); }
 
+// The x87 state of an interrupted program (the 16-bit fnsave image): inline,
+// so that the area is addressed where it lies. The memory clobber keeps the
+// floating point the caller does between the two.
+struct FpuSaveArea;
+inline void fpuSave(FpuSaveArea& area) { asm volatile("fnsave (%0)\n\tfninit" : : "r"(&area) : "memory"); }
+inline void fpuRestore(const FpuSaveArea& area) { asm volatile("frstor (%0)" : : "r"(&area) : "memory"); }
+
 // A near reference is the offset itself in the one segment (tiny model):
 // inline, because every arena record and list link goes through these.
 inline uint16_t nearOffsetOf(const void* object) { return uint16_t(reinterpret_cast<uintptr_t>(object)); }
