@@ -8,7 +8,7 @@
 // Descriptor of an entry, after its stub's jump (PC_DOS_ENTRY).
     .set D_BOTTOM, 0 // lowest address of the private stack
     .set D_TOP, 2    // its top
-    .set D_CALL, 4   // the C++ handler (PCDOS_STACK_ARGS)
+    .set D_CALL, 4   // the C++ handler (EAX = the frame, PCDOS_REG_ARGS)
     .set D_KIND, 6   // how it returns: PC_DOS_RETURN_IRET or PC_DOS_RETURN_FAR
 
 // The caller's EAX, EBX, SS and ESP and the entry's descriptor until they
@@ -63,29 +63,28 @@ pcdos_entry:
     pushal
     movl %cs:entryEsp, %eax
     movl %eax, 12(%esp)
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
+    pushw %cs
+    popw %ds
+    pushw %cs
+    popw %es
     cld
     movw entryDesc, %bx
     movzwl D_CALL(%bx), %ebx
     movl %esp, %eax
-    pushl %eax
     calll *%ebx
     cli
-    addl $4, %esp
     popal
     popw %gs
     popw %fs
     popw %es
     popw %ds
-    // Flags and stack are the caller's again after the return.
+    // Flags and stack are the caller's again after the return; lss keeps
+    // the flags of the test.
     testb $PC_DOS_RETURN_FAR, 6(%esp)
-    jnz 3f
     lssl (%esp), %esp
+    jnz 3f
     iretw
-3:  lssl (%esp), %esp
-    popfw
+3:  popfw
     lretw
 
     .section .note.GNU-stack,"",@progbits

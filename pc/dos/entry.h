@@ -24,8 +24,8 @@
 //     and pushal, so that ESP points at the EntryFrame; its esp slot holds
 //     the caller's ESP;
 //   - loads DS = ES = CS, clears the direction flag and calls
-//     handler(frame) with interrupts still disabled (the frame's address
-//     pushed, PCDOS_STACK_ARGS);
+//     handler(frame) with interrupts still disabled (the frame's address in
+//     EAX, PCDOS_REG_ARGS);
 //   - reverses everything with interrupts disabled and returns with iretw
 //     (interrupt entries) or popfw; lretw (far entries).
 #pragma once
@@ -52,8 +52,8 @@
 
 #define PC_DOS_ENTRY(entryName, handler, stackName, prologue, kind)                      \
     static void pcdos_call_##entryName(EntryFrame* frame) asm("pcentry_" #entryName "_call") \
-        __attribute__((used)) PCDOS_STACK_ARGS;                                           \
-    static PCDOS_STACK_ARGS void pcdos_call_##entryName(EntryFrame* frame) { handler(*frame); } \
+        __attribute__((used)) PCDOS_REG_ARGS;                                             \
+    static PCDOS_REG_ARGS void pcdos_call_##entryName(EntryFrame* frame) { handler(*frame); } \
     __attribute__((unused)) static FarCode pcdos_address_##entryName()                    \
     {                                                                                     \
         uint16_t offset;                                                                  \

@@ -6,14 +6,16 @@
 
 struct FarCode;
 
-// The .S routines take their arguments from the stack (cdecl, 32-bit slots)
-// and the entry stubs call C++ that way, whatever -mregparm the C++ code is
-// compiled with: every function on either side of that border says so. No
-// .S routine returns a structure (-freg-struct-return would put it in EAX).
-// The call-outs that interrupt code makes are the exception: they are
-// callAsInterrupt and farCall of pc/interrupts.h themselves (pc/dos/calls.S)
-// and take their arguments in registers, as all C++ functions do.
+// The .S routines that start-up code calls (INT n, DOS exec) take their
+// arguments from the stack (cdecl, 32-bit slots), whatever -mregparm the C++
+// code is compiled with, and say so (PCDOS_STACK_ARGS). What interrupt code
+// crosses takes them in registers as the C++ code does: the call-outs, which
+// are callAsInterrupt and farCall of pc/interrupts.h themselves
+// (pc/dos/calls.S), and the handlers that the entry body calls with the
+// frame's address in EAX (PCDOS_REG_ARGS). No .S routine returns a structure
+// (-freg-struct-return would put it in EAX).
 #define PCDOS_STACK_ARGS __attribute__((regparm(0)))
+#define PCDOS_REG_ARGS __attribute__((regparm(3)))
 
 inline uint8_t inb(uint16_t port)
 {
