@@ -20,39 +20,37 @@
 pcdos_reentrySp: .skip 2
 
 // void callAsInterrupt(FarCode handler): EAX = handler.
-    .section .text.pcdos_callAsInterrupt,"ax",@progbits
+    .section .text.pcdos_callOut,"ax",@progbits
     .globl _Z15callAsInterrupt7FarCode
 _Z15callAsInterrupt7FarCode:
     SAVE_ALL
     pushw %cs:pcdos_reentrySp
     pushfw
     pushw %cs
-    pushw $1f
+    pushw $callOutReturn
     movw %sp, %cs:pcdos_reentrySp
     pushl %eax
     cli
     lretw
-1:  movzwl %sp, %esp
-    popw %cs:pcdos_reentrySp
-    RESTORE_ALL
-    retl
 
 // void farCall(FarCode routine, const Regs& regs): EAX = routine, EDX =
 // &regs. AX BX CX DX SI DI DS ES from the block; every 32-bit register comes
 // back.
-    .section .text.pcdos_farCall,"ax",@progbits
     .globl _Z7farCall7FarCodeRK4Regs
 _Z7farCall7FarCodeRK4Regs:
     SAVE_ALL
     movw %dx, %si
     pushw %cs:pcdos_reentrySp
     pushw %cs
-    pushw $1f
+    pushw $callOutReturn
     movw %sp, %cs:pcdos_reentrySp
     pushl %eax
     LOAD_REGS
     lretw
-1:  movzwl %sp, %esp
+
+// Both return here, the previous pcdos_reentrySp on top of the stack.
+callOutReturn:
+    movzwl %sp, %esp
     popw %cs:pcdos_reentrySp
     RESTORE_ALL
     retl
