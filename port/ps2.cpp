@@ -54,6 +54,23 @@ void kbcSendAux()
     outb(KBC_DATA, uint8_t(lastSent));
 }
 
+// After an acknowledge (or to start) the next queued byte goes out, and with
+// none left the port is idle; after a resend request lastSent goes again.
+// sending is set after the byte went, so that a write's wait on the 8042
+// still serves the bytes the device sends meanwhile.
+void sendNext(ByteQueue* tx, uint8_t answer)
+{
+    if (answer == AUX_ACK) {
+        if (queueEmpty(tx)) {
+            sending = 0;
+            return;
+        }
+        lastSent = uint16_t(queueGet(tx));
+    }
+    kbcSendAux();
+    sending = 1;
+}
+
 } // namespace
 
 int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
@@ -63,11 +80,8 @@ int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
     uint16_t queued = 0;
     while (queued < count && queuePut(tx, bytes[queued]) == 0)
         queued++;
-    if (!sending && count != 0 && !queueEmpty(tx)) {
-        lastSent = uint16_t(queueGet(tx));
-        kbcSendAux();
-        sending = 1;
-    }
+    if (!sending && count != 0)
+        sendNext(tx, AUX_ACK);
     return int16_t(queued);
 }
 
@@ -81,19 +95,14 @@ void ps2Service(uint8_t auxData)
     uint8_t byte = inb(KBC_DATA);
     if (Ps2Record* ps2 = current.get()) {
         PortRecord* owner = nearRef(ps2->owner);
-        ByteQueue* tx = nearRef(owner->txQueue);
         // While a byte sent waits for its answer, acknowledge and resend are
         // that answer; every other byte is data from the device.
         if (!sending || (byte != AUX_ACK && byte != AUX_RESEND)) {
             queuePut(nearRef(owner->rxQueue), byte);
             if (owner->callback)
                 callNear(owner->callback, owner->callbackArg);
-        } else if (byte == AUX_ACK && queueEmpty(tx)) {
-            sending = 0;
         } else {
-            if (byte == AUX_ACK)
-                lastSent = uint16_t(queueGet(tx));
-            kbcSendAux();
+            sendNext(nearRef(owner->txQueue), byte);
         }
     }
     outb(PIC_MASTER_COMMAND, PIC_EOI);
