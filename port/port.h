@@ -103,6 +103,9 @@ ByteQueue* queueNew();
 void queueDelete(ByteQueue* queue);
 int16_t queuePut(ByteQueue* queue, uint8_t byte);
 int16_t queueGet(ByteQueue* queue); // 0..255, or -1 when empty
+// Puts bytes while fewer than count are queued and the queue is not full
+// (no queueErrno); returns the number queued. The drivers' write.
+uint16_t queueBytes(ByteQueue* queue, const uint8_t* bytes, uint16_t count);
 // Both indices are -1 together, so the oldest one tells.
 inline bool queueEmpty(const ByteQueue* queue) { return queue->first < 0; }
 // The slot after index i, 0 after the last slot and after -1.

@@ -77,9 +77,10 @@ int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
 {
     ByteQueue* tx = nearRef(record->txQueue);
     InterruptGuard guard;
-    uint16_t queued = 0;
-    while (queued < count && queuePut(tx, bytes[queued]) == 0)
-        queued++;
+    uint16_t queued = queueBytes(tx, bytes, count);
+    // Stopped by a full queue: as the put that failed would have said.
+    if (queued < count)
+        queueErrno = QUEUE_ERR_FULL;
     if (!sending && count != 0)
         sendNext(tx, AUX_ACK);
     return int16_t(queued);

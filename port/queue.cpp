@@ -6,17 +6,10 @@ uint16_t queueErrno;
 
 int16_t queuePut(ByteQueue* queue, uint8_t byte)
 {
-    if (queueFull(queue)) {
-        queueErrno = QUEUE_ERR_FULL;
-        return -1;
-    }
-    // An empty queue's last index is -1, so its first byte goes to slot 0.
-    if (queueEmpty(queue))
-        queue->first = 0;
-    int16_t last = queueStep(queue->last);
-    queue->last = last;
-    queue->data[last] = byte;
-    return 0;
+    if (queueBytes(queue, &byte, 1))
+        return 0;
+    queueErrno = QUEUE_ERR_FULL;
+    return -1;
 }
 
 int16_t queueGet(ByteQueue* queue)
@@ -34,4 +27,20 @@ int16_t queueGet(ByteQueue* queue)
         queue->first = queueStep(first);
     }
     return byte;
+}
+
+uint16_t queueBytes(ByteQueue* queue, const uint8_t* bytes, uint16_t count)
+{
+    uint16_t queued = 0;
+    while (queued < count) {
+        int16_t last = queueStep(queue->last);
+        if (last == queue->first)
+            break; // full
+        // An empty queue's last index is -1, so its first byte goes to slot 0.
+        if (queueEmpty(queue))
+            queue->first = 0;
+        queue->last = last;
+        queue->data[last] = bytes[queued++];
+    }
+    return queued;
 }

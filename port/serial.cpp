@@ -24,9 +24,7 @@ int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
     ByteQueue* tx = nearRef(record->txQueue);
     InterruptGuard guard;
     bool wasEmpty = queueEmpty(tx);
-    uint16_t queued = 0;
-    while (queued < count && !queueFull(tx))
-        queuePut(tx, bytes[queued++]);
+    uint16_t queued = queueBytes(tx, bytes, count);
     // While bytes wait the transmitter interrupt is on; the service routine
     // switches it off after the last one.
     if (wasEmpty && queued > 0)

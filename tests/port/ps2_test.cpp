@@ -88,6 +88,18 @@ TEST_F(Ps2Test, EachByteGoesOutAfterTheAcknowledgeOfThePreviousAndResendRepeatsI
     EXPECT_EQ(portClose(h), 0);
 }
 
+TEST_F(Ps2Test, AWriteLongerThanTheQueueQueuesWhatFitsAndReportsTheQueueFull)
+{
+    PortHandle h = portOpen("PS2", 0);
+    std::vector<uint8_t> data(200, 'x');
+    queueErrno = 0;
+    EXPECT_EQ(portWrite(h, data.data(), 200), 180);
+    EXPECT_EQ(queueErrno, QUEUE_ERR_FULL);
+    m.wait(1 * sim::MS);
+    EXPECT_EQ(device.bytes.size(), 1u);
+    EXPECT_EQ(portClose(h), 0);
+}
+
 TEST_F(Ps2Test, TheKeyboardInterruptReachesThePreviousHandlerUnchanged)
 {
     std::vector<uint8_t> scans;

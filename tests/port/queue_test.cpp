@@ -46,6 +46,21 @@ TEST_F(QueueTest, KeepsTheOrderAcrossTheWrapAndGivesBytesAsUnsigned)
     EXPECT_EQ(q->first + q->last, -2);
 }
 
+TEST_F(QueueTest, BytesAreQueuedWhileTheyFitWithoutAnError)
+{
+    uint8_t bytes[200];
+    for (int i = 0; i < 200; ++i)
+        bytes[i] = uint8_t(i);
+    queueErrno = 4242;
+    EXPECT_EQ(queueBytes(q, bytes, 0), 0);
+    EXPECT_EQ(queueBytes(q, bytes, 100), 100);
+    EXPECT_EQ(queueBytes(q, bytes + 100, 100), 80);
+    EXPECT_EQ(queueBytes(q, bytes, 1), 0);
+    EXPECT_EQ(queueErrno, 4242); // a full queue ends the write, it is not an error
+    for (int i = 0; i < QUEUE_SIZE; ++i)
+        ASSERT_EQ(queueGet(q), i);
+}
+
 TEST_F(QueueTest, DeleteGivesTheBlockBack)
 {
     ByteQueue* second = queueNew();
