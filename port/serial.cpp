@@ -39,11 +39,13 @@ using namespace com;
 int16_t uartService(UartRecord* uart)
 {
     uint16_t base = uart->base;
-    uint8_t iir = inb(base + UART_IIR);
-    if (iir & UART_IIR_NO_INT)
-        return 1;
     PortRecord* owner = nearRef(uart->owner);
-    do {
+    bool served = false;
+    for (;;) {
+        uint8_t iir = inb(base + UART_IIR);
+        if (iir & UART_IIR_NO_INT)
+            break;
+        served = true;
         switch (iir & UART_IIR_ID) {
         case UART_IIR_RDI:
             // On an error the byte stays: reading LSR cleared the error bits,
@@ -62,8 +64,9 @@ int16_t uartService(UartRecord* uart)
         default: // modem and line status interrupts are never enabled
             break;
         }
-        iir = inb(base + UART_IIR);
-    } while (!(iir & UART_IIR_NO_INT));
+    }
+    if (!served)
+        return 1;
     if (owner->callback)
         callNear(owner->callback, owner->callbackArg);
     outb(PIC_MASTER_COMMAND, PIC_EOI);
