@@ -36,6 +36,11 @@ int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
 
 using namespace com;
 
+namespace {
+
+// The interrupt service of one UART: serves every pending cause, calls the
+// owner's callback and sends the end of interrupt. Returns 1 when the UART
+// had nothing pending (the caller passes the interrupt on), else 0.
 int16_t uartService(UartRecord* uart)
 {
     uint16_t base = uart->base;
@@ -53,14 +58,13 @@ int16_t uartService(UartRecord* uart)
             if (!(inb(base + UART_LSR) & UART_LSR_ERRORS))
                 queuePut(nearRef(owner->rxQueue), inb(base + UART_RX));
             break;
-        case UART_IIR_THRI: {
-            ByteQueue* tx = nearRef(owner->txQueue);
-            if (!queueEmpty(tx))
-                outb(base + UART_TX, uint8_t(queueGet(tx)));
-            if (queueEmpty(tx))
+        case UART_IIR_THRI:
+            // The queue is looked up again after the get: one register less.
+            if (!queueEmpty(nearRef(owner->txQueue)))
+                outb(base + UART_TX, uint8_t(queueGet(nearRef(owner->txQueue))));
+            if (queueEmpty(nearRef(owner->txQueue)))
                 outb(base + UART_IER, inb(base + UART_IER) & uint8_t(~UART_IER_THRI));
             break;
-        }
         default: // modem and line status interrupts are never enabled
             break;
         }
@@ -74,6 +78,8 @@ int16_t uartService(UartRecord* uart)
         outb(PIC_SLAVE_COMMAND, PIC_EOI);
     return 0;
 }
+
+} // namespace
 
 void comInterrupt(ComSlot& slot)
 {

@@ -22,11 +22,6 @@ enum : uint16_t { COM_SLOTS = 2 };
 // the environment (null-terminated, may be null). Returns 0.
 int16_t comRegister(char** envp);
 
-// The interrupt service of one UART: serves every pending cause, calls the
-// owner's callback and sends the end of interrupt. Returns 1 when the UART
-// had nothing pending (the caller passes the interrupt on), else 0.
-int16_t uartService(UartRecord* uart);
-
 // A slot's current settings (for diagnostics and tests).
 struct ComSlotSettings {
     uint16_t base;
