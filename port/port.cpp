@@ -1,6 +1,6 @@
-// The registry: driver table, handle table, and reading and writing through
-// an open handle; reading is the same for every driver. Registration, open,
-// ioctl and close are in port_setup.cpp.
+// The registry's handle table and each driver's write, and reading and
+// writing through an open handle; reading is the same for every driver. The
+// drivers' table, registration, open, ioctl and close are in port_setup.cpp.
 #include "port/port.h"
 
 #include "pc/cpu.h"
@@ -10,8 +10,7 @@ uint16_t portErrno;
 
 namespace registry {
 
-PortDriver drivers[PORT_MAX_DRIVERS];
-uint16_t driverCount;
+decltype(PortOps::write) driverWrites[PORT_MAX_DRIVERS];
 Near<PortRecord> handles[PORT_MAX_OPEN];
 uint16_t openCount;
 
@@ -55,7 +54,7 @@ int16_t portWrite(PortHandle handle, const void* bytes, uint16_t count)
     PortRecord* record = recordOrFail(handle);
     if (!record)
         return -1;
-    return drivers[record->ops].ops.write(record, static_cast<const uint8_t*>(bytes), count);
+    return driverWrites[record->ops](record, static_cast<const uint8_t*>(bytes), count);
 }
 
 PortRecord* portRecordOf(PortHandle handle)
@@ -65,5 +64,4 @@ PortRecord* portRecordOf(PortHandle handle)
     return handles[handle].get();
 }
 
-uint16_t portDriverCount() { return driverCount; }
 uint16_t portOpenCount() { return openCount; }

@@ -6,6 +6,13 @@
 #include "port/registry.h"
 #include "rt/text.h"
 
+namespace registry {
+
+PortDriver drivers[PORT_MAX_DRIVERS];
+uint16_t driverCount;
+
+} // namespace registry
+
 using namespace registry;
 
 namespace {
@@ -42,8 +49,11 @@ int16_t portRegister(const char* name, const PortOps* ops)
         d.name[i] = name[i];
     d.name[3] = 0;
     d.ops = *ops;
+    driverWrites[driverCount] = ops->write;
     return int16_t(driverCount++);
 }
+
+uint16_t portDriverCount() { return driverCount; }
 
 PortHandle portOpen(const char* name, uint16_t mode)
 {

@@ -12,8 +12,12 @@ struct PortDriver {
     PortOps ops;
 };
 
+// The registered drivers, in port_setup.cpp: start-up data.
 extern PortDriver drivers[PORT_MAX_DRIVERS];
 extern uint16_t driverCount;
+// Each driver's write at the same index, in port.cpp: all that a resident
+// program keeps of the drivers' table.
+extern decltype(PortOps::write) driverWrites[PORT_MAX_DRIVERS];
 
 // Open ports occupy entries 0 .. openCount-1 without gaps.
 extern Near<PortRecord> handles[PORT_MAX_OPEN];
