@@ -21,13 +21,11 @@ struct UartSaveArea {
 };
 static_assert(sizeof(UartSaveArea) == 7, "UartSaveArea is 7 bytes");
 
+// What the interrupt entry needs of a slot; its settings and the state open
+// saved are start-up data of serial_setup.cpp.
 struct ComSlot {
-    uint16_t base;
-    uint16_t irq;
-    uint16_t vector;
     FarCode savedVector; // 0:0 while not hooked
     Near<UartRecord> current;
-    UartSaveArea save;
 };
 
 extern ComSlot slots[COM_SLOTS];

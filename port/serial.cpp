@@ -13,10 +13,7 @@
 
 namespace com {
 
-ComSlot slots[COM_SLOTS] = {
-    {0x3F8, 4, 0x0C, {0, 0}, {0}, {}},
-    {0x2F8, 3, 0x0B, {0, 0}, {0}, {}},
-};
+ComSlot slots[COM_SLOTS];
 
 int16_t comWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
 {

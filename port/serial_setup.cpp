@@ -22,6 +22,19 @@ namespace {
 
 const uint8_t MCR_OPEN = UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2;
 
+// A slot's settings and what open saved, beside its ComSlot.
+struct ComSlotSetup {
+    uint16_t base;
+    uint16_t irq;
+    uint16_t vector;
+    UartSaveArea save;
+};
+
+ComSlotSetup setups[COM_SLOTS] = {
+    {0x3F8, 4, 0x0C, {}},
+    {0x2F8, 3, 0x0B, {}},
+};
+
 uint8_t bit(uint16_t n) { return uint8_t(1u << n); }
 
 // Puts a saved mask bit back: set if it was set before open, else clear.
@@ -42,22 +55,23 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
         return -1;
     }
     ComSlot& slot = slots[slotNumber];
+    ComSlotSetup& setup = setups[slotNumber];
     UartRecord* uart = static_cast<UartRecord*>(arenaAlloc(sizeof(UartRecord)));
     if (!uart) {
         portErrno = PORT_ERR_OPEN;
         return -1;
     }
-    uart->base = slot.base;
-    uart->irq = slot.irq;
-    uart->vector = slot.vector;
+    uart->base = setup.base;
+    uart->irq = setup.irq;
+    uart->vector = setup.vector;
     uart->owner = Near<PortRecord>::of(record);
     record->driverData = nearOffsetOf(uart);
     slot.current = Near<UartRecord>::of(uart);
 
-    uint16_t base = slot.base;
-    uint16_t irq = slot.irq;
+    uint16_t base = setup.base;
+    uint16_t irq = setup.irq;
     InterruptGuard guard;
-    UartSaveArea& save = slot.save;
+    UartSaveArea& save = setup.save;
     if (irq < 8) {
         save.masterMask = inb(PIC_MASTER_DATA) & bit(irq);
         save.slaveMask = 0;
@@ -74,8 +88,8 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
     save.ier = inb(base + UART_IER);
 
     if (farCodeIsNull(slot.savedVector)) {
-        slot.savedVector = getVector(uint8_t(slot.vector));
-        setVector(uint8_t(slot.vector), comEntryAddress(uint16_t(slotNumber)));
+        slot.savedVector = getVector(uint8_t(setup.vector));
+        setVector(uint8_t(setup.vector), comEntryAddress(uint16_t(slotNumber)));
     }
     inb(base + UART_RX);
     outb(base + UART_MCR, MCR_OPEN);
@@ -94,9 +108,12 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
 int16_t comClose(PortRecord* record)
 {
     ComSlot* slot = nullptr;
+    const UartSaveArea* saved = nullptr;
     for (uint16_t i = 0; i < COM_SLOTS; i++) {
-        if (slots[i].current && slots[i].current.offset == record->driverData)
+        if (slots[i].current && slots[i].current.offset == record->driverData) {
             slot = &slots[i];
+            saved = &setups[i].save;
+        }
     }
     if (!slot) {
         portErrno = PORT_ERR_NO_RECORD;
@@ -109,7 +126,7 @@ int16_t comClose(PortRecord* record)
         InterruptGuard guard;
         setVector(uint8_t(uart->vector), slot->savedVector);
         slot->savedVector = FarCode{0, 0};
-        const UartSaveArea& save = slot->save;
+        const UartSaveArea& save = *saved;
         if (irq < 8) {
             restoreMaskBit(PIC_MASTER_DATA, bit(irq), save.masterMask);
         } else {
@@ -169,10 +186,10 @@ void applyOverride(const char* entry)
     int irq = -1;
     if (scanText(entry + 5, "%x%d", &base, &irq) != 2 || irq < 0 || irq >= 16)
         return;
-    ComSlot& slot = slots[slotNumber];
-    slot.base = uint16_t(base);
-    slot.irq = uint16_t(irq);
-    slot.vector = irqVector(uint16_t(irq));
+    ComSlotSetup& setup = setups[slotNumber];
+    setup.base = uint16_t(base);
+    setup.irq = uint16_t(irq);
+    setup.vector = irqVector(uint16_t(irq));
 }
 
 } // namespace
@@ -192,5 +209,5 @@ ComSlotSettings comSlotSettings(uint16_t slot)
 {
     if (slot >= COM_SLOTS)
         return ComSlotSettings{0, 0, 0};
-    return ComSlotSettings{slots[slot].base, slots[slot].irq, slots[slot].vector};
+    return ComSlotSettings{setups[slot].base, setups[slot].irq, setups[slot].vector};
 }
