@@ -12,9 +12,9 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # byte): arguments in registers, small structures (FarPtr, FarCode) returned
 # in registers, no stack realignment, no frame pointer, static data aligned
 # as the types need and no more (not arrays to 32 bytes), and inlining only
-# where it makes the code smaller. The .S routines and the entry stubs take
-# their arguments on the stack and say so (PCDOS_STACK_ARGS,
-# pc/dos/inline.h); none returns a structure.
+# where it makes the code smaller. Each .S routine says how it takes its
+# arguments (PCDOS_STACK_ARGS or PCDOS_REG_ARGS, pc/dos/inline.h); none
+# returns a structure.
 add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-mregparm=3;-freg-struct-return;-mpreferred-stack-boundary=2;-fomit-frame-pointer;-malign-data=abi;-finline-limit=4>")
 
 if(NOT SUITE_MZWRAP)

@@ -8,7 +8,8 @@ struct EntryFrame;
 typedef void (*EntryHandler)(EntryFrame& frame);
 struct FarCode;
 
-// InterruptGuard's save and restore (pc/cpu.h): the flag alone.
+// InterruptGuard's save and restore (pc/cpu.h): the flag alone, put back as
+// it was even when the code in between changed it, as popf does on DOS.
 bool interruptsEnabled();
 void cli();
 void sti();
@@ -22,6 +23,8 @@ inline void restoreInterrupts(uint16_t wasEnabled)
 {
     if (wasEnabled)
         sti();
+    else
+        cli();
 }
 
 namespace pcsim {
