@@ -24,6 +24,8 @@ enum : uint8_t { VIDEO_MODE_480 = 0x6E };
 
 void closePanels()
 {
+    arenaFree(sendFrameBlock.get());
+    sendFrameBlock = Near<uint8_t>{};
     while (PanelRecord* p = panelList.get()) {
         panelList = Near<PanelRecord>{p->next};
         portClose(p->handle);
@@ -64,6 +66,11 @@ void openPanels()
     }
 }
 
+void reserveSendFrameBlock()
+{
+    sendFrameBlock = Near<uint8_t>::of(static_cast<uint8_t*>(arenaAlloc(SEND_FRAME_MAX)));
+}
+
 void setReceiveCallbacks()
 {
     for (PanelRecord* p = panelList.get(); p; p = Near<PanelRecord>{p->next}.get())
@@ -98,6 +105,7 @@ void installDriver(const char* argv0)
         printOut("Oops!! can NOT reopen any port!?\n");
         return;
     }
+    reserveSendFrameBlock();
     loadSettings(argv0);
     setReceiveCallbacks();
     hookMouse();

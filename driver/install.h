@@ -15,6 +15,8 @@ void openPanels();
 // 0, or -1 when the port could not be opened.
 int16_t openPanel(uint16_t portId, uint16_t divisor);
 void setReceiveCallbacks();
+// Takes privSendFrame's block from the arena (none when it has no room).
+void reserveSendFrameBlock();
 void hookMouse();
 void unhookMouse();
 // Paragraphs from the program segment prefix that the resident driver keeps.

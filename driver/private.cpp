@@ -6,7 +6,6 @@
 #include "driver/state.h"
 #include "link/link.h"
 #include "pc/memory.h"
-#include "port/arena.h"
 #include "port/port.h"
 
 namespace {
@@ -94,7 +93,7 @@ uint16_t privCaptureOff(uint16_t)
 // goes out in block-sized pieces; without a block nothing is sent and AX = 0.
 uint16_t privSendFrame(uint16_t)
 {
-    uint8_t* block = static_cast<uint8_t*>(arenaAlloc(SEND_FRAME_MAX));
+    uint8_t* block = sendFrameBlock.get();
     if (!block)
         return 0;
     // The offset wraps inside the caller's segment.
@@ -108,7 +107,6 @@ uint16_t privSendFrame(uint16_t)
             filled = 0;
         }
     }
-    arenaFree(block);
     return ANS_DONE;
 }
 

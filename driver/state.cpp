@@ -11,5 +11,6 @@ uint16_t selected;
 uint16_t pendingClickRelease;
 uint16_t panelBusy;
 uint8_t receiveBuffer[RECEIVE_BUFFER_SIZE];
+Near<uint8_t> sendFrameBlock;
 CaptureLink captureLink;
 IndicatorLink indicatorLink;

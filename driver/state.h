@@ -106,5 +106,9 @@ extern uint16_t selected;
 extern uint16_t pendingClickRelease;
 extern uint16_t panelBusy; // set while onPanelData runs
 extern uint8_t receiveBuffer[RECEIVE_BUFFER_SIZE];
+// privSendFrame's SEND_FRAME_MAX-byte block, taken from the arena at
+// installation (reserveSendFrameBlock) so that the allocator is start-up
+// code; 0 when the arena had no room.
+extern Near<uint8_t> sendFrameBlock;
 extern CaptureLink captureLink;
 extern IndicatorLink indicatorLink;

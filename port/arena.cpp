@@ -6,8 +6,7 @@
 
 namespace {
 
-// Initial state is static data, not code: one free tail block of 1200 bytes.
-alignas(4) uint8_t arena[ARENA_SIZE] = {ARENA_SIZE & 0xFF, ARENA_SIZE >> 8, 0, ARENA_TAG_TAIL};
+uint8_t* const arena = arenaBytes;
 
 // Header fields: size in bits 0-11, back in 12-23, tag in 24-30, busy in 31
 // of a little-endian word. Size and back are read and written through the

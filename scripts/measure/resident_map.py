@@ -254,7 +254,7 @@ def main():
     code = total(lambda u: resident(u) and u.out == ".text")
     code_needed = total(lambda u: resident(u) and u.out == ".text" and id(u) in needed)
     consts = total(lambda u: resident(u) and u.out == ".rodata")
-    arena = total(lambda u: resident(u) and u.out in (".data", ".bss") and short_source(u.source) == "arena")
+    arena = total(lambda u: resident(u) and u.out in (".data", ".bss") and short_source(u.source) in ("arena", "arena_bytes"))
     stacks = total(lambda u: resident(u) and u.section.startswith(".bss.pcstack_"))
     entry_scratch = total(lambda u: resident(u) and u.section.startswith(".bss.pcentry_"))
     driver_state = total(lambda u: resident(u) and u.out in (".data", ".bss") and "state.cpp" in u.source)

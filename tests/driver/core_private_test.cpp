@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "driver/install.h"
 #include "driver/korin_client.h"
 #include "driver/private.h"
 #include "port/arena.h"
@@ -164,6 +165,13 @@ TEST_F(PrivateTest, CaptureOffWithAnotherPortIdLeavesTheCaptureRunning)
 
 class SendFrameTest : public PrivateTest {
 protected:
+    // As installation does, once the panels are open.
+    void SetUp() override
+    {
+        PrivateTest::SetUp();
+        reserveSendFrameBlock();
+        ASSERT_TRUE(sendFrameBlock);
+    }
     Regs send(uint16_t length, PortHandle handle)
     {
         FarPtr src = client(0x800);
@@ -181,24 +189,34 @@ protected:
     std::vector<uint8_t> arenaImage() { return std::vector<uint8_t>(arenaStart(), arenaStart() + ARENA_SIZE); }
 };
 
-TEST_F(SendFrameTest, FramesOfAnyLengthReachThePortWholeAndTheBlockGoesBack)
+TEST_F(SendFrameTest, FramesOfAnyLengthReachThePortWholeThroughTheOneBlock)
 {
+    const std::vector<uint8_t> before = arenaImage();
     for (uint16_t length : {uint16_t(0), uint16_t(5), uint16_t(138), uint16_t(200), uint16_t(201), uint16_t(255)}) {
         written[PORT_ID_COM1].clear();
         EXPECT_EQ(send(length, com1->handle).ax, ANS_DONE) << length;
         EXPECT_EQ(written[PORT_ID_COM1], pattern(length)) << length;
         EXPECT_TRUE(written[PORT_ID_PS2].empty());
-        EXPECT_EQ(arenaCheck(), 1);
     }
     EXPECT_EQ(send(3, PortHandle(19)).ax, ANS_DONE); // no such port: written nowhere
+    // Only the block's bytes changed: no header, no other record.
+    const std::vector<uint8_t> after = arenaImage();
+    const size_t blockAt = size_t(sendFrameBlock.get() - arenaStart());
+    for (size_t i = 0; i < before.size(); ++i)
+        if (i < blockAt || i >= blockAt + SEND_FRAME_MAX)
+            ASSERT_EQ(after[i], before[i]) << "arena byte " << i;
     EXPECT_EQ(arenaCheck(), 1);
 }
 
 TEST_F(SendFrameTest, WithoutAnArenaBlockNothingIsSentAndTheAnswerSaysSo)
 {
+    // Installation found the arena full.
+    arenaFree(sendFrameBlock.get());
     std::vector<void*> taken;
     while (void* p = arenaAlloc(16))
         taken.push_back(p);
+    reserveSendFrameBlock();
+    EXPECT_FALSE(sendFrameBlock);
     EXPECT_EQ(send(5, com1->handle).ax, 0);
     EXPECT_TRUE(written[PORT_ID_COM1].empty());
     for (void* p : taken)
