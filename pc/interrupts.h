@@ -66,7 +66,10 @@ typedef void (*EntryHandler)(EntryFrame& frame);
 //   PC_INTERRUPT_ENTRY(entryName, handler, stackName)
 //     an interrupt routine (ends with an interrupt return);
 //   PC_FAR_ENTRY(entryName, handler, stackName)
-//     a far-callable routine (ends with a far return).
+//     a far-callable routine (ends with a far return);
+//   PC_ENTRY_DECLARE(entryName)
+//     in a header that the entry's file includes: other files may take
+//     entryAddress(entryName) too.
 // The entry loads the program's segments, switches to the private stack
 // (staying below the current stack pointer when it is already on it, or
 // below the point where the program called out to code that switched to a

@@ -5,9 +5,18 @@
 
 #include "pc/interrupts.h"
 
-FarCode comEntryAddress(uint16_t slot);
-FarCode ps2AuxEntryAddress();
-FarCode ps2KeyboardEntryAddress();
+PC_ENTRY_DECLARE(portCom1Entry);
+PC_ENTRY_DECLARE(portCom2Entry);
+PC_ENTRY_DECLARE(portAuxEntry);
+PC_ENTRY_DECLARE(portKeyboardEntry);
+
+// Inline, so that only the start-up code that installs the vectors has them.
+inline FarCode comEntryAddress(uint16_t slot)
+{
+    return slot == 0 ? entryAddress(portCom1Entry) : entryAddress(portCom2Entry);
+}
+inline FarCode ps2AuxEntryAddress() { return entryAddress(portAuxEntry); }
+inline FarCode ps2KeyboardEntryAddress() { return entryAddress(portKeyboardEntry); }
 
 namespace com {
 struct ComSlot;

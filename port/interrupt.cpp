@@ -18,10 +18,3 @@ PC_INTERRUPT_ENTRY(portCom1Entry, portCom1Interrupt, portStack);
 PC_INTERRUPT_ENTRY(portCom2Entry, portCom2Interrupt, portStack);
 PC_INTERRUPT_ENTRY(portAuxEntry, portAuxInterrupt, portStack);
 PC_INTERRUPT_ENTRY(portKeyboardEntry, portKeyboardInterrupt, portStack);
-
-FarCode comEntryAddress(uint16_t slot)
-{
-    return slot == 0 ? entryAddress(portCom1Entry) : entryAddress(portCom2Entry);
-}
-FarCode ps2AuxEntryAddress() { return entryAddress(portAuxEntry); }
-FarCode ps2KeyboardEntryAddress() { return entryAddress(portKeyboardEntry); }

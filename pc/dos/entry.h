@@ -8,7 +8,8 @@
 // Use the macros at namespace scope, with a numeric literal for the stack
 // size, the stack in the same file as its entries, and not in a file that is
 // linked as transient code: a stub must stay in memory as long as its vector
-// points at it. The stub's symbols are local to the file.
+// points at it. The stub's symbols are local to the file, unless a
+// PC_ENTRY_DECLARE the file includes makes the stub's label global.
 //
 // The stub and the body, with interrupts disabled from the first instruction:
 //   - far entries first push the flags (the caller's stack carries the
@@ -47,6 +48,16 @@
         "pcstack_" #stackName "_top:\n"                                                   \
         ".popsection")
 
+// The stub's label as C++ sees it, for entryAddress; declaring it again is
+// harmless.
+#define PC_DOS_STUB_REF(entryName) extern const char pcdos_stub_##entryName[] asm("pcentry_" #entryName)
+
+// In a header, for an entry whose address start-up code in another file takes:
+// the stub's label becomes global, so the entry's file must include it.
+#define PC_ENTRY_DECLARE(entryName)            \
+    asm(".globl pcentry_" #entryName);         \
+    PC_DOS_STUB_REF(entryName)
+
 #define PC_DOS_RETURN_IRET 0
 #define PC_DOS_RETURN_FAR 1
 
@@ -54,12 +65,7 @@
     static void pcdos_call_##entryName(EntryFrame* frame) asm("pcentry_" #entryName "_call") \
         __attribute__((used)) PCDOS_REG_ARGS;                                             \
     static PCDOS_REG_ARGS void pcdos_call_##entryName(EntryFrame* frame) { handler(*frame); } \
-    __attribute__((unused)) static FarCode pcdos_address_##entryName()                    \
-    {                                                                                     \
-        uint16_t offset;                                                                  \
-        asm("movw $pcentry_" #entryName ", %w0" : "=r"(offset));                           \
-        return pcdos::codeAddress(offset);                                                \
-    }                                                                                     \
+    PC_DOS_STUB_REF(entryName);                                                           \
     asm(".pushsection .text.pcentry_" #entryName ",\"ax\",@progbits\n"                   \
         ".code16\n"                                                                       \
         "pcentry_" #entryName ":\n"                                                       \

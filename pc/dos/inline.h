@@ -72,7 +72,7 @@ inline void callNear(uint16_t code, uint16_t arg) { reinterpret_cast<void (*)(ui
 
 #include "pc/dos/entry.h"
 
-#define entryAddress(entryName) pcdos_address_##entryName()
+#define entryAddress(entryName) pcdos::codeAddress(nearOffsetOf(pcdos_stub_##entryName))
 
 // The start-up code calls programMain(argc, argv, envp).
 #define PROGRAM_ENTRY(mainFunction) \

@@ -39,10 +39,13 @@ FarCode entryAddressOf(const EntryDescriptor& entry);
 } // namespace pcsim
 
 #define PC_ENTRY_STACK(stackName, bytes) static_assert((bytes) % 2 == 0, "stack size must be even")
+// A namespace-scope const is local to its file unless PC_ENTRY_DECLARE
+// declared it before.
 #define PC_INTERRUPT_ENTRY(entryName, handler, stackName) \
-    static const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_INTERRUPT}
+    const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_INTERRUPT}
 #define PC_FAR_ENTRY(entryName, handler, stackName) \
-    static const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_FAR}
+    const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_FAR}
+#define PC_ENTRY_DECLARE(entryName) extern const pcsim::EntryDescriptor entryName
 #define entryAddress(entryName) pcsim::entryAddressOf(entryName)
 
 #define PROGRAM_ENTRY(mainFunction)
