@@ -81,7 +81,8 @@ int16_t aux::ps2Write(PortRecord* record, const uint8_t* bytes, uint16_t count)
     // Stopped by a full queue: as the put that failed would have said.
     if (queued < count)
         queueErrno = QUEUE_ERR_FULL;
-    if (!sending && count != 0)
+    // An idle port starts on the queue (with nothing queued it stays idle).
+    if (!sending)
         sendNext(tx, AUX_ACK);
     return int16_t(queued);
 }
