@@ -42,9 +42,10 @@ int16_t portRead(PortHandle handle, void* buffer, uint16_t max)
         // The interrupt side may refill the queue between two bytes, but
         // never inside the test-and-take of one.
         InterruptGuard guard;
-        if (queueEmpty(rx))
+        int16_t byte = queueTake(rx);
+        if (byte < 0)
             break;
-        out[n++] = uint8_t(queueGet(rx));
+        out[n++] = uint8_t(byte);
     }
     return int16_t(n);
 }

@@ -102,7 +102,17 @@ uint16_t portOpenCount();
 ByteQueue* queueNew();
 void queueDelete(ByteQueue* queue);
 int16_t queuePut(ByteQueue* queue, uint8_t byte);
-int16_t queueGet(ByteQueue* queue); // 0..255, or -1 when empty
+// The oldest byte (0..255), or -1 when empty without queueErrno: the
+// interrupt code and the read, which take until the queue is empty.
+int16_t queueTake(ByteQueue* queue);
+// 0..255, or -1 when empty (queueErrno 1001).
+inline int16_t queueGet(ByteQueue* queue)
+{
+    int16_t byte = queueTake(queue);
+    if (byte < 0)
+        queueErrno = QUEUE_ERR_EMPTY;
+    return byte;
+}
 // Puts bytes while fewer than count are queued and the queue is not full
 // (no queueErrno); returns the number queued. The drivers' write.
 uint16_t queueBytes(ByteQueue* queue, const uint8_t* bytes, uint16_t count);

@@ -65,7 +65,7 @@ void sendNext(ByteQueue* tx, uint8_t answer)
             sending = 0;
             return;
         }
-        lastSent = uint16_t(queueGet(tx));
+        lastSent = uint16_t(queueTake(tx));
     }
     kbcSendAux();
     sending = 1;

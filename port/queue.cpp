@@ -12,12 +12,10 @@ int16_t queuePut(ByteQueue* queue, uint8_t byte)
     return -1;
 }
 
-int16_t queueGet(ByteQueue* queue)
+int16_t queueTake(ByteQueue* queue)
 {
-    if (queueEmpty(queue)) {
-        queueErrno = QUEUE_ERR_EMPTY;
+    if (queueEmpty(queue))
         return -1;
-    }
     int16_t first = queue->first;
     uint8_t byte = queue->data[first];
     if (first == queue->last) {

@@ -55,13 +55,15 @@ int16_t uartService(UartRecord* uart)
             if (!(inb(base + UART_LSR) & UART_LSR_ERRORS))
                 queuePut(nearRef(owner->rxQueue), inb(base + UART_RX));
             break;
-        case UART_IIR_THRI:
-            // The queue is looked up again after the get: one register less.
-            if (!queueEmpty(nearRef(owner->txQueue)))
-                outb(base + UART_TX, uint8_t(queueGet(nearRef(owner->txQueue))));
+        case UART_IIR_THRI: {
+            // The queue is looked up again after the take: one register less.
+            int16_t byte = queueTake(nearRef(owner->txQueue));
+            if (byte >= 0)
+                outb(base + UART_TX, uint8_t(byte));
             if (queueEmpty(nearRef(owner->txQueue)))
                 outb(base + UART_IER, inb(base + UART_IER) & uint8_t(~UART_IER_THRI));
             break;
+        }
         default: // modem and line status interrupts are never enabled
             break;
         }
