@@ -72,7 +72,17 @@ inline void callNear(uint16_t code, uint16_t arg) { reinterpret_cast<void (*)(ui
 
 #include "pc/dos/entry.h"
 
-#define entryAddress(entryName) pcdos::codeAddress(nearOffsetOf(pcdos_stub_##entryName))
+namespace pcdos {
+// A stub's offset in a 16-bit move (a pointer would take a 32-bit one).
+template <const char* stub>
+inline uint16_t stubOffset()
+{
+    uint16_t offset;
+    asm("movw %1, %w0" : "=r"(offset) : "i"(stub));
+    return offset;
+}
+} // namespace pcdos
+#define entryAddress(entryName) pcdos::codeAddress(pcdos::stubOffset<pcdos_stub_##entryName>())
 
 // The start-up code calls programMain(argc, argv, envp).
 #define PROGRAM_ENTRY(mainFunction) \
