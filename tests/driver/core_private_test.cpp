@@ -202,9 +202,11 @@ TEST_F(SendFrameTest, FramesOfAnyLengthReachThePortWholeThroughTheOneBlock)
     // Only the block's bytes changed: no header, no other record.
     const std::vector<uint8_t> after = arenaImage();
     const size_t blockAt = size_t(sendFrameBlock.get() - arenaStart());
-    for (size_t i = 0; i < before.size(); ++i)
-        if (i < blockAt || i >= blockAt + SEND_FRAME_MAX)
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i < blockAt || i >= blockAt + SEND_FRAME_MAX) {
             ASSERT_EQ(after[i], before[i]) << "arena byte " << i;
+        }
+    }
     EXPECT_EQ(arenaCheck(), 1);
 }
 
