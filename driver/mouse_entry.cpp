@@ -40,7 +40,7 @@ void mouseDispatch(EntryFrame& frame)
     regBlock.outMask = 0;
     // A negative AX is above both ranges.
     uint16_t function = regBlock.ax;
-    if (function < serviceCount)
+    if (function < SERVICE_COUNT)
         serviceTable[serviceIndex[function]]();
     else
         privateDispatch(function);

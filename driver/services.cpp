@@ -349,4 +349,3 @@ const uint8_t serviceIndex[SERVICE_COUNT] = {
     NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, // 18h..20h
     RESET,                     // 21h
 };
-const uint16_t serviceCount = SERVICE_COUNT;

@@ -18,7 +18,6 @@ enum : uint16_t {
 // several numbers is in serviceTable once.
 extern const ServiceRoutine serviceTable[SERVICE_ROUTINES];
 extern const uint8_t serviceIndex[SERVICE_COUNT];
-extern const uint16_t serviceCount;
 
 void servReset();
 void servShowCursor();

@@ -102,9 +102,9 @@ extern MouseState mouseState;
 extern MouseModeBlock modeBlock;
 extern RegBlock regBlock;
 extern uint16_t dwellCount;
-extern uint16_t selected;
-extern uint16_t pendingClickRelease;
-extern uint16_t panelBusy; // set while onPanelData runs
+extern uint8_t selected;
+extern uint8_t pendingClickRelease;
+extern uint8_t panelBusy; // set while onPanelData runs
 extern uint8_t receiveBuffer[RECEIVE_BUFFER_SIZE];
 // privSendFrame's SEND_FRAME_MAX-byte block, taken from the arena at
 // installation (reserveSendFrameBlock) so that the allocator is start-up
