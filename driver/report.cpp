@@ -37,18 +37,20 @@ bool inRegion(int16_t sx, int16_t sy)
 } // namespace
 
 // One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
-// onto the virtual screen's extent; fromBottom for the panel's y, which
-// grows upwards while rows grow downwards. Every step stores a double, as
-// the mapping values are defined. noinline keeps all of the floating point
-// in here, and the extent, read through its reference, keeps the calls
-// where mapReport makes them: between fpuSave and fpuRestore.
-__attribute__((noinline)) int16_t mapAxis(int raw, int ll, int ur, const int32_t& extent, int fromBottom)
+// (ll, and ur two words on) onto the virtual screen's extent: the height for
+// the panel's y (fromBottom), which grows upwards while rows grow downwards,
+// else the width. Every step stores a double, as the mapping values are
+// defined. noinline keeps all of the floating point in here, and the
+// extent, a global it reads, keeps the calls where mapReport makes them:
+// between fpuSave and fpuRestore.
+__attribute__((noinline)) int16_t mapAxis(int raw, const int16_t* ll, bool fromBottom)
 {
-    double v = double(int16_t(ur - ll)) * raw / RAW_MAX + ll;
+    int lower = ll[0], upper = ll[2];
+    double v = double(int16_t(upper - lower)) * raw / RAW_MAX + lower;
     v = v / 1000.0;
     v = RAW_MAX * v;
     v = clampRaw(v);
-    double e = double(extent);
+    double e = double(fromBottom ? screenHeight : screenWidth);
     double s = e * v / RAW_MAX;
     if (fromBottom)
         s = e - s;
@@ -56,6 +58,9 @@ __attribute__((noinline)) int16_t mapAxis(int raw, int ll, int ur, const int32_t
     // whatever extent a client's save buffer restored.
     return int16_t(int32_t(s));
 }
+static_assert(offsetof(PanelRecord, urX) == offsetof(PanelRecord, llX) + 4 &&
+                  offsetof(PanelRecord, urY) == offsetof(PanelRecord, llY) + 4,
+              "an axis' ur lies two words after its ll");
 
 void mapReport(const PanelRecord& panel)
 {
@@ -69,8 +74,8 @@ void mapReport(const PanelRecord& panel)
         x = RAW_MAX - y;
         y = t;
     }
-    stageX = mapAxis(x, panel.llX, panel.urX, screenWidth, 0);
-    stageY = mapAxis(y, panel.llY, panel.urY, screenHeight, 1);
+    stageX = mapAxis(x, &panel.llX, false);
+    stageY = mapAxis(y, &panel.llY, true);
     fpuRestore(interrupted);
 }
 

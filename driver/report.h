@@ -20,10 +20,11 @@ void processReport(PanelRecord& panel);
 // interrupted program's FPU state around the arithmetic.
 void mapReport(const PanelRecord& panel);
 
-// One axis of mapReport: raw (0..RAW_MAX) through the mapping values ll and
-// ur onto 0..extent, or extent..0 if fromBottom is nonzero. Floating point,
-// so only between fpuSave and fpuRestore.
-int16_t mapAxis(int raw, int ll, int ur, const int32_t& extent, int fromBottom);
+// One axis of mapReport: raw (0..RAW_MAX) through the mapping values ll[0]
+// and ll[2] (a panel's llX and urX, or llY and urY) onto 0..screenWidth, or
+// if fromBottom onto screenHeight..0. Floating point, so only between
+// fpuSave and fpuRestore.
+int16_t mapAxis(int raw, const int16_t* ll, bool fromBottom);
 
 // Appends the first n (at most RECEIVE_BUFFER_SIZE) bytes of receiveBuffer
 // to the client's capture buffer. The driver never writes past
