@@ -41,26 +41,19 @@ uint16_t privPanelCommand(uint16_t index)
 // AX = the function's own index: 4, 7 or 8.
 uint16_t privReserved(uint16_t index) { return index; }
 
-// DX:BX = the driver's data segment and the offset there.
-uint16_t setFarResult(uint16_t answer, uint16_t offset)
+// DX:BX = the first panel record (5) or the mode block (6), in the driver's
+// data segment; BX = 0 for an empty list. The list's near reference is the
+// record's offset in that segment.
+uint16_t privDataAddress(uint16_t index)
 {
-    regBlock.outBx = offset;
+    bool list = index == PRIV_PANEL_LIST - PRIV_FIRST;
+    regBlock.outBx = list ? panelList.offset : nearOffsetOf(&modeBlock);
     regBlock.outDx = farAddressOf(&modeBlock).segment;
     regBlock.outMask = OUT_BX | OUT_DX;
-    return answer;
+    return uint16_t(ANS_PANEL_LIST - (PRIV_PANEL_LIST - PRIV_FIRST) + index);
 }
-
-// DX:BX = first record; BX = 0 for an empty list (DX still the driver's segment).
-uint16_t privPanelList(uint16_t)
-{
-    // The list's near reference is the record's offset in the driver's segment.
-    return setFarResult(ANS_PANEL_LIST, panelList.offset);
-}
-
-uint16_t privGetModeBlock(uint16_t)
-{
-    return setFarResult(ANS_MODE_BLOCK, nearOffsetOf(&modeBlock));
-}
+static_assert(PRIV_GET_MODE_BLOCK == PRIV_PANEL_LIST + 1 && ANS_MODE_BLOCK == ANS_PANEL_LIST + 1,
+              "the answers follow the function numbers");
 
 // DX:BX = routine for the end of a hot-area-armed touch, or 0:0.
 uint16_t privArmRightButton(uint16_t)
@@ -126,8 +119,8 @@ const PrivateFunction privateTable[PRIVATE_COUNT] = {
     privPanelCommand,   // 5A53h 'b'
     privPanelCommand,   // 5A54h 'a'
     privReserved,       // 5A55h
-    privPanelList,      // 5A56h
-    privGetModeBlock,   // 5A57h
+    privDataAddress,    // 5A56h panel list
+    privDataAddress,    // 5A57h mode block
     privReserved,       // 5A58h
     privReserved,       // 5A59h
     privArmRightButton, // 5A5Ah
