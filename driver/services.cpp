@@ -193,8 +193,8 @@ void servSetPosition()
     __builtin_memcpy(state + offsetof(MouseState, prevX), &regBlock.cx, 4);
     // Erasing restores the cell saved at drawing, wherever the position is now.
     if (mouseState.cursorShown) {
-        showCursor(false);
-        showCursor(true);
+        servHideCursor();
+        servShowCursor();
     }
 }
 
