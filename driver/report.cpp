@@ -34,6 +34,31 @@ bool inRegion(int16_t sx, int16_t sy)
     return m.offLeft <= sx && sx <= m.offRight && m.offTop <= sy && sy <= m.offBottom;
 }
 
+// Appends the first n (at most RECEIVE_BUFFER_SIZE) bytes of receiveBuffer
+// to the client's capture buffer. The driver never writes past
+// CAPTURE_CAPACITY data bytes: bytes that do not fit are left out of the
+// capture (count stops at the capacity) until the client empties it.
+void captureAppend(uint16_t n)
+{
+    uint16_t offset = captureLink.buffer.offset;
+    // The data area must not wrap around the end of the client's segment
+    // either; tested before the count word is read, which a 386 faults on at
+    // offset FFFFh.
+    if (offset > 0x10000 - CAPTURE_DATA_OFFSET)
+        return;
+    uint16_t count = farRead16(captureLink.buffer);
+    uint16_t room = uint16_t(0x10000 - CAPTURE_DATA_OFFSET - offset);
+    uint16_t capacity = room < CAPTURE_CAPACITY ? room : uint16_t(CAPTURE_CAPACITY);
+    if (count >= capacity)
+        return;
+    uint16_t free = uint16_t(capacity - count);
+    uint16_t take = n < free ? n : free;
+    FarPtr tail = captureLink.buffer;
+    tail.offset = uint16_t(tail.offset + CAPTURE_DATA_OFFSET + count);
+    farCopyOut(tail, receiveBuffer, take);
+    farWrite16(captureLink.buffer, uint16_t(count + take));
+}
+
 } // namespace
 
 // One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
@@ -77,27 +102,6 @@ void mapReport(const PanelRecord& panel)
     stageX = mapAxis(x, &panel.llX, false);
     stageY = mapAxis(y, &panel.llY, true);
     fpuRestore(interrupted);
-}
-
-void captureAppend(uint16_t n)
-{
-    uint16_t offset = captureLink.buffer.offset;
-    // The data area must not wrap around the end of the client's segment
-    // either; tested before the count word is read, which a 386 faults on at
-    // offset FFFFh.
-    if (offset > 0x10000 - CAPTURE_DATA_OFFSET)
-        return;
-    uint16_t count = farRead16(captureLink.buffer);
-    uint16_t room = uint16_t(0x10000 - CAPTURE_DATA_OFFSET - offset);
-    uint16_t capacity = room < CAPTURE_CAPACITY ? room : uint16_t(CAPTURE_CAPACITY);
-    if (count >= capacity)
-        return;
-    uint16_t free = uint16_t(capacity - count);
-    uint16_t take = n < free ? n : free;
-    FarPtr tail = captureLink.buffer;
-    tail.offset = uint16_t(tail.offset + CAPTURE_DATA_OFFSET + count);
-    farCopyOut(tail, receiveBuffer, take);
-    farWrite16(captureLink.buffer, uint16_t(count + take));
 }
 
 void onPanelData(uint16_t handle)

@@ -25,9 +25,3 @@ void mapReport(const PanelRecord& panel);
 // if fromBottom onto screenHeight..0. Floating point, so only between
 // fpuSave and fpuRestore.
 int16_t mapAxis(int raw, const int16_t* ll, bool fromBottom);
-
-// Appends the first n (at most RECEIVE_BUFFER_SIZE) bytes of receiveBuffer
-// to the client's capture buffer. The driver never writes past
-// CAPTURE_CAPACITY data bytes: bytes that do not fit are left out of the
-// capture (count stops at the capacity) until the client empties it.
-void captureAppend(uint16_t n);
