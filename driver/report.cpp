@@ -59,6 +59,34 @@ void captureAppend(uint16_t n)
     farWrite16(captureLink.buffer, uint16_t(count + take));
 }
 
+// Handles the complete report in panel.packet.
+void processReport(PanelRecord& panel)
+{
+    mapReport(panel);
+    buttonStage(reportTouched(panel.packet));
+    // Still the report's position: nothing the stage calls moves it.
+    int16_t sx = stageX, sy = stageY;
+
+    MouseState& m = mouseState;
+    if (sx < m.minX || sx > m.maxX || sy < m.minY || sy > m.maxY)
+        return;
+    if (m.offActive && inRegion(sx, sy)) {
+        m.offActive = 0;
+        serviceTable[SERV_HIDE_CURSOR]();
+    }
+    m.prevX = m.curX;
+    m.prevY = m.curY;
+    if (m.curX != sx || m.curY != sy) {
+        m.curX = sx;
+        m.curY = sy;
+        notifyEvent(EVENT_MOVED);
+    }
+    if (m.cursorShown) {
+        serviceTable[SERV_HIDE_CURSOR]();
+        serviceTable[SERV_SHOW_CURSOR]();
+    }
+}
+
 } // namespace
 
 // One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
@@ -125,31 +153,4 @@ void onPanelData(uint16_t handle)
         if (reportCollect(panel->packet, &panel->packetCount, receiveBuffer[i]))
             processReport(*panel);
     panelBusy = 0;
-}
-
-void processReport(PanelRecord& panel)
-{
-    mapReport(panel);
-    buttonStage(reportTouched(panel.packet));
-    // Still the report's position: nothing the stage calls moves it.
-    int16_t sx = stageX, sy = stageY;
-
-    MouseState& m = mouseState;
-    if (sx < m.minX || sx > m.maxX || sy < m.minY || sy > m.maxY)
-        return;
-    if (m.offActive && inRegion(sx, sy)) {
-        m.offActive = 0;
-        serviceTable[SERV_HIDE_CURSOR]();
-    }
-    m.prevX = m.curX;
-    m.prevY = m.curY;
-    if (m.curX != sx || m.curY != sy) {
-        m.curX = sx;
-        m.curY = sy;
-        notifyEvent(EVENT_MOVED);
-    }
-    if (m.cursorShown) {
-        serviceTable[SERV_HIDE_CURSOR]();
-        serviceTable[SERV_SHOW_CURSOR]();
-    }
 }

@@ -11,9 +11,6 @@
 // one is running returns at once and leaves the bytes queued.
 void onPanelData(uint16_t handle);
 
-// Handles the complete report in panel.packet.
-void processReport(PanelRecord& panel);
-
 // Orientation, mapping and scaling of the report in panel.packet onto the
 // virtual screen (screenWidth x screenHeight), y growing downwards, into the
 // stage position stageX, stageY (buttons.h). Saves and restores the
