@@ -74,11 +74,13 @@ void processReport(PanelRecord& panel)
         m.offActive = 0;
         serviceTable[SERV_HIDE_CURSOR]();
     }
+    // stageX, stageY again: reading them is cheaper than keeping sx, sy
+    // across the hide call.
     m.prevX = m.curX;
     m.prevY = m.curY;
-    if (m.curX != sx || m.curY != sy) {
-        m.curX = sx;
-        m.curY = sy;
+    if (m.curX != stageX || m.curY != stageY) {
+        m.curX = stageX;
+        m.curY = stageY;
         notifyEvent(EVENT_MOVED);
     }
     if (m.cursorShown) {
