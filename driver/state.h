@@ -80,13 +80,13 @@ struct RegBlock {
 enum : uint16_t { OUT_AX = 1, OUT_BX = 2, OUT_CX = 4, OUT_DX = 8, OUT_ES = 16 };
 
 struct CaptureLink {
-    uint16_t enabled;
+    uint8_t enabled;
     uint16_t portId;
     FarPtr buffer; // the client's CaptureBuffer
 };
 
 struct IndicatorLink {
-    uint16_t enabled;
+    uint8_t enabled;
     FarPtr visibleByte; // kept at cursorShown
     FarPtr letterByte;  // 'R' when the hot area armed the right button, 'L' when that touch ended
 };
