@@ -11,7 +11,6 @@
 namespace {
 
 enum : uint16_t {
-    SERV_GET_PRESS_INFO = 5, // and 06h the release info
     TEXT_COLUMNS = 80,
     CELL_UNITS = 8,          // virtual units per character cell, both axes
     TEXT_WINDOW_MASK = 0x7FFE, // cells stay inside the 32 KiB text window
@@ -84,6 +83,23 @@ void moveSaveBuffer(bool save)
     }
 }
 
+// The release fields follow the press fields, a word for the count, two for
+// the position.
+void pressReleaseInfo(bool release)
+{
+    uint16_t i = regBlock.bx;
+    if (i > BUTTON_RIGHT)
+        return;
+    // MouseState is packed: the button's words are reached through its bytes.
+    uint8_t* button = reinterpret_cast<uint8_t*>(&mouseState) + offsetof(MouseState, button) + i * sizeof(ButtonState);
+    uint8_t* count = button + offsetof(ButtonState, pressCount) + 2 * release;
+    const uint8_t* at = button + offsetof(ButtonState, pressX) + 4 * release;
+    regBlock.outAx = buttonStatus();
+    __builtin_memcpy(&regBlock.outBx, count, 2);
+    __builtin_memcpy(&regBlock.outCx, at, 4); // x to CX, y to DX
+    __builtin_memset(count, 0, 2);
+    regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
+}
 static_assert(offsetof(ButtonState, releaseCount) == offsetof(ButtonState, pressCount) + 2 &&
                   offsetof(ButtonState, releaseX) == offsetof(ButtonState, pressX) + 4,
               "release fields follow the press fields");
@@ -187,26 +203,17 @@ static_assert(offsetof(RegBlock, dx) == offsetof(RegBlock, cx) + 2 &&
                   offsetof(MouseState, prevY) == offsetof(MouseState, prevX) + 2,
               "a position is x, then y");
 
-// 05h and 06h. In: BX = button 0..1. Out: AX = status, BX = press (05h) or
-// release (06h) count, CX/DX = last press or release position; the count
-// restarts. Another BX: nothing.
-void servGetButtonInfo()
+// In: BX = button 0..1. Out: AX = status, BX = press count, CX/DX = last
+// press position; the count restarts. Another BX: nothing.
+void servGetPressInfo()
 {
-    uint16_t i = regBlock.bx;
-    if (i > BUTTON_RIGHT)
-        return;
-    // The release fields follow the press fields, a word for the count, two
-    // for the position.
-    uint16_t release = uint16_t(regBlock.ax - SERV_GET_PRESS_INFO);
-    // MouseState is packed: the button's words are reached through its bytes.
-    uint8_t* button = reinterpret_cast<uint8_t*>(&mouseState) + offsetof(MouseState, button) + i * sizeof(ButtonState);
-    uint8_t* count = button + offsetof(ButtonState, pressCount) + 2 * release;
-    const uint8_t* at = button + offsetof(ButtonState, pressX) + 4 * release;
-    regBlock.outAx = buttonStatus();
-    __builtin_memcpy(&regBlock.outBx, count, 2);
-    __builtin_memcpy(&regBlock.outCx, at, 4); // x to CX, y to DX
-    __builtin_memset(count, 0, 2);
-    regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
+    pressReleaseInfo(false);
+}
+
+// In: BX = button 0..1. Out: as 05h for releases.
+void servGetReleaseInfo()
+{
+    pressReleaseInfo(true);
 }
 
 // In: CX, DX = limits. Out: none. The extent of the touch mapping follows maxX.
@@ -288,7 +295,8 @@ const ServiceRoutine serviceTable[SERVICE_ROUTINES] = {
     servHideCursor,         // 02h
     servGetPosition,        // 03h
     servSetPosition,        // 04h
-    servGetButtonInfo,      // 05h, 06h
+    servGetPressInfo,       // 05h
+    servGetReleaseInfo,     // 06h
     servSetHorizontalBound, // 07h
     servSetVerticalBound,   // 08h
     servNoOp,               // 09h and the others
@@ -307,7 +315,8 @@ enum : uint8_t {
     HIDE_CURSOR,
     GET_POSITION,
     SET_POSITION,
-    GET_BUTTON_INFO,
+    GET_PRESS_INFO,
+    GET_RELEASE_INFO,
     SET_HORIZONTAL_BOUND,
     SET_VERTICAL_BOUND,
     NO_OP,
@@ -325,7 +334,7 @@ static_assert(SHOW_CURSOR == SERV_SHOW_CURSOR && HIDE_CURSOR == SERV_HIDE_CURSOR
 // Software reset (21h) is the reset, whose outputs these are.
 const uint8_t serviceIndex[SERVICE_COUNT] = {
     RESET, SHOW_CURSOR, HIDE_CURSOR, GET_POSITION, SET_POSITION, // 00h..04h
-    GET_BUTTON_INFO, GET_BUTTON_INFO,                            // 05h, 06h
+    GET_PRESS_INFO, GET_RELEASE_INFO,                            // 05h, 06h
     SET_HORIZONTAL_BOUND, SET_VERTICAL_BOUND,                    // 07h, 08h
     NO_OP,                     // 09h graphics cursor shape
     SET_TEXT_CURSOR,           // 0Ah

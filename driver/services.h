@@ -9,7 +9,7 @@ typedef void (*ServiceRoutine)();
 
 enum : uint16_t {
     SERVICE_COUNT = 34,
-    SERVICE_ROUTINES = 15,
+    SERVICE_ROUTINES = 16,
     SERV_SHOW_CURSOR = 1,
     SERV_HIDE_CURSOR = 2,
 };
@@ -24,7 +24,8 @@ void servShowCursor();
 void servHideCursor();
 void servGetPosition();
 void servSetPosition();
-void servGetButtonInfo();
+void servGetPressInfo();
+void servGetReleaseInfo();
 void servSetHorizontalBound();
 void servSetVerticalBound();
 void servSetTextCursor();
