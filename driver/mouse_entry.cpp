@@ -41,7 +41,7 @@ void mouseDispatch(EntryFrame& frame)
     // A negative AX is above both ranges.
     uint16_t function = regBlock.ax;
     if (function < SERVICE_COUNT)
-        serviceTable[serviceIndex[function]]();
+        serviceTable[function]();
     else
         privateDispatch(function);
     for (uint16_t i = 0, mask = regBlock.outMask; i < OUTPUT_REGS; ++i, mask >>= 1)

@@ -283,14 +283,17 @@ void servRestoreState()
     updateIndicator();
 }
 
-// In: -. Out: none. Functions a touch panel has nothing to do for, and
-// those not implemented.
+// In: -. Out: AX = FFFFh, BX = 2. As 00h, whose outputs these are.
+void servSoftwareReset() { servReset(); }
+
+// In: -. Out: none. Functions a touch panel has nothing to do for.
 void servNoOp() {}
 
-// The routines of the services, each once, in the order of their first
-// number: show and hide stay at their own numbers for processReport.
-const ServiceRoutine serviceTable[SERVICE_ROUTINES] = {
-    servReset,              // 00h, 21h
+// In: -. Out: none. Functions not implemented.
+void servNIY() {}
+
+const ServiceRoutine serviceTable[SERVICE_COUNT] = {
+    servReset,              // 00h
     servShowCursor,         // 01h
     servHideCursor,         // 02h
     servGetPosition,        // 03h
@@ -299,53 +302,18 @@ const ServiceRoutine serviceTable[SERVICE_ROUTINES] = {
     servGetReleaseInfo,     // 06h
     servSetHorizontalBound, // 07h
     servSetVerticalBound,   // 08h
-    servNoOp,               // 09h and the others
+    servNoOp,               // 09h graphics cursor shape
     servSetTextCursor,      // 0Ah
+    servNoOp,               // 0Bh motion counters
     servSetEventHandler,    // 0Ch
+    servNoOp,               // 0Dh light pen on
+    servNoOp,               // 0Eh light pen off
+    servNoOp,               // 0Fh motion/pixel ratio
     servConditionalOff,     // 10h
+    servNIY, servNIY, servNIY, servNIY, // 11h..14h
     servGetStateSize,       // 15h
     servSaveState,          // 16h
     servRestoreState,       // 17h
-};
-
-namespace {
-enum : uint8_t {
-    RESET,
-    SHOW_CURSOR,
-    HIDE_CURSOR,
-    GET_POSITION,
-    SET_POSITION,
-    GET_PRESS_INFO,
-    GET_RELEASE_INFO,
-    SET_HORIZONTAL_BOUND,
-    SET_VERTICAL_BOUND,
-    NO_OP,
-    SET_TEXT_CURSOR,
-    SET_EVENT_HANDLER,
-    CONDITIONAL_OFF,
-    GET_STATE_SIZE,
-    SAVE_STATE,
-    RESTORE_STATE,
-};
-static_assert(RESTORE_STATE + 1 == SERVICE_ROUTINES, "one index per routine");
-static_assert(SHOW_CURSOR == SERV_SHOW_CURSOR && HIDE_CURSOR == SERV_HIDE_CURSOR, "show and hide at their numbers");
-} // namespace
-
-// Software reset (21h) is the reset, whose outputs these are.
-const uint8_t serviceIndex[SERVICE_COUNT] = {
-    RESET, SHOW_CURSOR, HIDE_CURSOR, GET_POSITION, SET_POSITION, // 00h..04h
-    GET_PRESS_INFO, GET_RELEASE_INFO,                            // 05h, 06h
-    SET_HORIZONTAL_BOUND, SET_VERTICAL_BOUND,                    // 07h, 08h
-    NO_OP,                     // 09h graphics cursor shape
-    SET_TEXT_CURSOR,           // 0Ah
-    NO_OP,                     // 0Bh motion counters
-    SET_EVENT_HANDLER,         // 0Ch
-    NO_OP, NO_OP, NO_OP,       // 0Dh, 0Eh light pen, 0Fh motion/pixel ratio
-    CONDITIONAL_OFF,           // 10h
-    NO_OP, NO_OP, NO_OP, NO_OP, // 11h..14h
-    GET_STATE_SIZE,            // 15h
-    SAVE_STATE,                // 16h
-    RESTORE_STATE,             // 17h
-    NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, NO_OP, // 18h..20h
-    RESET,                     // 21h
+    servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, servNIY, // 18h..20h
+    servSoftwareReset,      // 21h
 };

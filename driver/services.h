@@ -9,15 +9,11 @@ typedef void (*ServiceRoutine)();
 
 enum : uint16_t {
     SERVICE_COUNT = 34,
-    SERVICE_ROUTINES = 16,
     SERV_SHOW_CURSOR = 1,
     SERV_HIDE_CURSOR = 2,
 };
 
-// Service number n runs serviceTable[serviceIndex[n]]; a routine serving
-// several numbers is in serviceTable once.
-extern const ServiceRoutine serviceTable[SERVICE_ROUTINES];
-extern const uint8_t serviceIndex[SERVICE_COUNT];
+extern const ServiceRoutine serviceTable[SERVICE_COUNT];
 
 void servReset();
 void servShowCursor();
@@ -34,7 +30,9 @@ void servConditionalOff();
 void servGetStateSize();
 void servSaveState();
 void servRestoreState();
+void servSoftwareReset();
 void servNoOp();
+void servNIY();
 
 // Bit 0 left pressed, bit 1 right pressed.
 uint16_t buttonStatus();

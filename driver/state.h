@@ -4,7 +4,7 @@
 //
 // The INT 33h entry (mouseEntry, mouse_entry.h) copies AX, BX, CX, DX, ES,
 // SI, DI into regBlock, clears outMask, and then:
-//  - 0 <= (int16_t)AX < SERVICE_COUNT: runs serviceTable[serviceIndex[AX]] (services.h);
+//  - 0 <= (int16_t)AX < SERVICE_COUNT: runs serviceTable[AX] (services.h);
 //  - PRIV_FIRST <= AX <= PRIV_LAST: privateDispatch(AX) (private.h) sets the
 //    function's AX, BX, DX answers as outputs;
 //  - anything else: nothing, no output.
