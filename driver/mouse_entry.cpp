@@ -53,4 +53,3 @@ PC_ENTRY_STACK(privateStack, 1000);
 static_assert(MOUSE_STACK_SIZE == 1000, "privateStack is declared with this size");
 PC_INTERRUPT_ENTRY(mouseEntry, mouseDispatch, privateStack);
 
-FarCode mouseEntryAddress() { return entryAddress(mouseEntry); }
