@@ -52,4 +52,3 @@ void mouseDispatch(EntryFrame& frame)
 PC_ENTRY_STACK(privateStack, 1000);
 static_assert(MOUSE_STACK_SIZE == 1000, "privateStack is declared with this size");
 PC_INTERRUPT_ENTRY(mouseEntry, mouseDispatch, privateStack);
-
