@@ -3,9 +3,9 @@
 #include "tests/driver/core_fixture.h"
 
 #include "driver/buttons.h"
+#include "driver/install.h"
 #include "driver/mouse_entry.h"
 #include "driver/report.h"
-#include "port/arena.h"
 #include "port/port.h"
 
 namespace core {
@@ -16,8 +16,6 @@ std::vector<uint8_t> written[PORT_ID_COUNT];
 std::function<void()> handlerAction;
 
 namespace {
-
-const char* const PORT_NAMES[PORT_ID_COUNT] = {"COM1", "COM2", "PS2"};
 
 uint16_t portIdOf(const char* name)
 {
@@ -85,22 +83,11 @@ DriverFixture::DriverFixture(sim::Config config) : m(config)
     mouse(0); // the self-reset of installation
 }
 
+// As installation opens a panel; the new record heads the list.
 PanelRecord* DriverFixture::addPanel(uint16_t portId)
 {
-    PanelRecord* p = static_cast<PanelRecord*>(arenaAlloc(sizeof(PanelRecord)));
-    EXPECT_NE(p, nullptr);
-    p->handle = portOpen(PORT_NAMES[portId], 0);
-    EXPECT_GE(p->handle, 0);
-    p->portId = portId;
-    p->packetCount = 0;
-    p->llX = 0;
-    p->llY = 0;
-    p->urX = 1000;
-    p->urY = 1000;
-    p->orientation = 0;
-    p->next = panelList.offset;
-    panelList = Near<PanelRecord>::of(p);
-    return p;
+    EXPECT_EQ(openPanel(portId, 0), 0);
+    return panelList.get();
 }
 
 void DriverFixture::queueBytes(PanelRecord* panel, const std::vector<uint8_t>& bytes)
