@@ -1,5 +1,6 @@
 """Runs a DOS-tier scenario for a measurement and hands back what each run
 step printed (shared by the measurement scripts of this folder)."""
+import argparse
 import glob
 import json
 import os
@@ -9,6 +10,22 @@ import sys
 import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def parser(doc):
+    """The options every DOSBox measurement takes: --build DIR, --no-build."""
+    p = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", default=os.path.join(ROOT, "build"))
+    p.add_argument("--no-build", action="store_true")
+    return p
+
+
+def prepared_build(args):
+    """The build directory of parsed options, built first unless --no-build."""
+    build_dir = os.path.abspath(args.build)
+    if not args.no_build:
+        build(build_dir)
+    return build_dir
 
 
 def build(build_dir):

@@ -10,7 +10,6 @@ processed for each, and the lowest setting with no loss.
 
   scripts/measure/lost_reports.py [--build DIR] [--no-build] [--cycles max,500,1000,...] [--jobs N]
 """
-import argparse
 import concurrent.futures
 import os
 import re
@@ -54,15 +53,11 @@ def measure(cycles, build, script):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(dosbox_run.ROOT, "build"))
-    parser.add_argument("--no-build", action="store_true")
+    parser = dosbox_run.parser(__doc__)
     parser.add_argument("--cycles", default=DEFAULT_CYCLES)
     parser.add_argument("--jobs", type=int, default=3, help="fixed-cycle runs at once (cycles=max runs alone)")
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    if not args.no_build:
-        dosbox_run.build(build)
+    build = dosbox_run.prepared_build(args)
 
     handle, script = tempfile.mkstemp(suffix=".txt", prefix="stream-")
     with os.fdopen(handle, "w") as f:

@@ -6,7 +6,6 @@ after; and the parts of the resident image from the link map.
 
   scripts/measure/resident_size.py [--build DIR] [--no-build]
 """
-import argparse
 import os
 import re
 import subprocess
@@ -24,13 +23,9 @@ def largest(text):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(dosbox_run.ROOT, "build"))
-    parser.add_argument("--no-build", action="store_true")
+    parser = dosbox_run.parser(__doc__)
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    if not args.no_build:
-        dosbox_run.build(build)
+    build = dosbox_run.prepared_build(args)
 
     scenario = {
         "cycles": "max",

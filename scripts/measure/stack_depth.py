@@ -9,7 +9,6 @@ and saved registers make that unlikely at the deep end.
 
   scripts/measure/stack_depth.py [--build DIR] [--no-build]
 """
-import argparse
 import os
 import re
 import subprocess
@@ -31,13 +30,9 @@ def stack_ranges(elf):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--build", default=os.path.join(dosbox_run.ROOT, "build"))
-    parser.add_argument("--no-build", action="store_true")
+    parser = dosbox_run.parser(__doc__)
     args = parser.parse_args()
-    build = os.path.abspath(args.build)
-    if not args.no_build:
-        dosbox_run.build(build)
+    build = dosbox_run.prepared_build(args)
 
     ranges = stack_ranges(os.path.join(build, "dos", "driver", "korin.elf"))
     probe = "STACKUSE.EXE " + " ".join("%X %X" % (low, top) for _, low, top in ranges)
