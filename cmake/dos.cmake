@@ -1,7 +1,7 @@
 # Linking of DOS executables: ld with a per-program script generated from
 # pc/dos/program.ld, objcopy to a flat image, mzwrap into bin/<EXE>.EXE.
-#   dos_link(target EXE_NAME TRANSIENT_LIST)
-# TRANSIENT_LIST names source files whose code, constants and data are needed
+#   dos_link(target EXE_NAME STARTUP_LIST)
+# STARTUP_LIST names source files whose code, constants and data are needed
 # only before a resident program goes resident: they are linked after the
 # static data, which the program keeps, so that DOS gets them back.
 
@@ -21,17 +21,17 @@ if(NOT SUITE_MZWRAP)
   message(FATAL_ERROR "the DOS build needs -DSUITE_MZWRAP=<path of the host's mzwrap>")
 endif()
 
-function(dos_link target exe transient)
+function(dos_link target exe startup)
   set(patterns "")
-  set(DOS_TRANSIENT_INPUT "")
-  set(DOS_TRANSIENT_DATA "")
-  foreach(source IN LISTS transient)
+  set(DOS_STARTUP_INPUT "")
+  set(DOS_STARTUP_DATA "")
+  foreach(source IN LISTS startup)
     get_filename_component(base ${source} NAME)
     # CMake names an object after its source; in an archive it is a member.
     foreach(file */${base}${CMAKE_CXX_OUTPUT_EXTENSION} *:${base}${CMAKE_CXX_OUTPUT_EXTENSION})
       string(APPEND patterns " ${file}")
-      string(APPEND DOS_TRANSIENT_INPUT "\n        ${file}(.text .text.* .rodata .rodata.*)")
-      string(APPEND DOS_TRANSIENT_DATA "\n        ${file}(.data .data.* .bss .bss.* COMMON)")
+      string(APPEND DOS_STARTUP_INPUT "\n        ${file}(.text .text.* .rodata .rodata.*)")
+      string(APPEND DOS_STARTUP_DATA "\n        ${file}(.data .data.* .bss .bss.* COMMON)")
     endforeach()
   endforeach()
   if(patterns)

@@ -1,8 +1,16 @@
 # Helpers that build one piece of the suite for the target being configured.
-#   suite_library(name SOURCES ... [DEPS ...])      -> library ts_<name>
-#   suite_program(name EXE SOURCES ... [DEPS ...])  -> DOS: bin/<EXE>.EXE; host: library ts_<name>
+#   suite_library(name SOURCES ... [STARTUP ...] [DEPS ...])  -> library ts_<name>
+#   suite_program(name EXE [RESIDENT] SOURCES ... [STARTUP ...] [DEPS ...])
+#                                  -> DOS: bin/<EXE>.EXE; host: library ts_<name>
 # Host libraries of the suite are named ts_* so that the simulated PC can
 # gather their static data into one image per program instance.
+#
+# STARTUP names the sources (also listed in SOURCES) whose code and data a
+# resident program needs only before it goes resident. A module split in two
+# keeps its resident half in <module>.cpp and its start-up half in
+# <module>_setup.cpp. A RESIDENT program links its own STARTUP files and those
+# of every library it depends on after its static data (see
+# pc/dos/program.ld), so that DOS gets them back at the resident exit.
 
 include_directories(${PROJECT_SOURCE_DIR})
 
@@ -22,22 +30,50 @@ else()
 endif()
 
 function(suite_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;STARTUP;DEPS" ${ARGN})
   add_library(ts_${name} STATIC ${A_SOURCES})
+  set_property(TARGET ts_${name} PROPERTY SUITE_STARTUP "${A_STARTUP}")
   if(A_DEPS)
     target_link_libraries(ts_${name} PUBLIC ${A_DEPS})
   endif()
 endfunction()
 
-# Objects that a resident program needs only before it goes resident are
-# linked after its static data (see pc/dos/program.ld); TRANSIENT lists them.
+# The STARTUP files of the libraries in deps and of everything they depend on.
+function(suite_collect_startup out)
+  set(files "")
+  set(seen "")
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(NOT TARGET ${lib} OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_property(own TARGET ${lib} PROPERTY SUITE_STARTUP)
+    list(APPEND files ${own})
+    get_property(type TARGET ${lib} PROPERTY TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_property(deps TARGET ${lib} PROPERTY INTERFACE_LINK_LIBRARIES)
+    else()
+      get_property(deps TARGET ${lib} PROPERTY LINK_LIBRARIES)
+    endif()
+    list(APPEND pending ${deps})
+  endwhile()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 function(suite_program name exe)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;TRANSIENT" ${ARGN})
+  cmake_parse_arguments(A "RESIDENT" "" "SOURCES;STARTUP;DEPS" ${ARGN})
   if(SUITE_TARGET STREQUAL "dos")
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_DEPS} ts_pc)
-    dos_link(${name} ${exe} "${A_TRANSIENT}")
+    set(startup "")
+    if(A_RESIDENT)
+      suite_collect_startup(startup ${A_DEPS} ts_pc)
+      list(PREPEND startup ${A_STARTUP})
+    endif()
+    dos_link(${name} ${exe} "${startup}")
   else()
-    suite_library(${name} SOURCES ${A_SOURCES} DEPS ${A_DEPS})
+    suite_library(${name} SOURCES ${A_SOURCES} STARTUP ${A_STARTUP} DEPS ${A_DEPS})
   endif()
 endfunction()

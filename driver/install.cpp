@@ -2,7 +2,7 @@
 // the driver goes resident (transient code).
 #include "driver/install.h"
 
-#include "driver/korin_client.h"
+#include "api/korin_client.h"
 #include "driver/mouse_entry.h"
 #include "driver/report.h"
 #include "driver/settings.h"
@@ -14,7 +14,7 @@
 #include "port/arena.h"
 #include "port/port.h"
 #include "rt/format.h"
-#include "settings/port_names.h"
+#include "api/port_names.h"
 
 FarCode previousMouseVector;
 

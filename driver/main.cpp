@@ -4,7 +4,7 @@
 #include "driver/startup.h"
 
 #include "driver/install.h"
-#include "driver/korin_client.h"
+#include "api/korin_client.h"
 #include "link/link.h"
 #include "pc/memory.h"
 #include "pc/program.h"
@@ -13,7 +13,7 @@
 #include "port/serial.h"
 #include "rt/format.h"
 #include "rt/time.h"
-#include "settings/port_names.h"
+#include "api/port_names.h"
 #include "settings/settings_format.h"
 
 uint16_t optHelp, optInfo, optTest;

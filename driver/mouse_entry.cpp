@@ -4,7 +4,7 @@
 // may call INT 33h.
 #include "driver/mouse_entry.h"
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 #include "driver/private.h"
 #include "driver/services.h"
 #include "driver/state.h"

@@ -2,7 +2,7 @@
 // interrupts disabled, so they never overlap the touch processing.
 #include "driver/private.h"
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 #include "driver/state.h"
 #include "link/link.h"
 #include "pc/memory.h"

@@ -6,7 +6,7 @@
 #include "rt/scan.h"
 #include "rt/text.h"
 #include "rt/textfile.h"
-#include "settings/port_names.h"
+#include "api/port_names.h"
 #include "settings/settings_format.h"
 
 namespace {

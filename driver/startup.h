@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 
 enum : uint16_t { RATE_COUNT = 4 };
 

@@ -13,7 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 

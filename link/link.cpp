@@ -1,6 +1,6 @@
 // Command frames and report collection over a Port-layer handle: what the
 // resident driver also uses from interrupt code. Text queries are in
-// link_query.cpp.
+// link_setup.cpp.
 #include "link/link.h"
 
 int16_t sendCommand(PortHandle handle, char letter)

@@ -28,5 +28,5 @@ void arenaDump();
 // The first byte of the arena (for diagnostics and tests).
 uint8_t* arenaStart();
 
-// The arena itself (port/arena_bytes.cpp), for the allocator.
+// The arena itself (port/arena.cpp), for the allocator.
 extern uint8_t arenaBytes[ARENA_SIZE];

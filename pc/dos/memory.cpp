@@ -1,7 +1,7 @@
 // Far memory through FS (the compiler never uses it) or, for string copies,
 // through ES for the duration of one instruction. The accesses that
 // the resident driver's interrupt code never makes (32-bit, copies in,
-// fills, the vector table) are in memory_main.cpp.
+// fills, the vector table) are in memory_setup.cpp.
 #include "pc/memory.h"
 
 namespace {

@@ -45,9 +45,9 @@ SECTIONS
        zeroed data as zeros, so start-up needs to clear nothing here. */
     .transient : {
         *(.transient.text)
-        @DOS_TRANSIENT_INPUT@
+        @DOS_STARTUP_INPUT@
         . = ALIGN(4);
-        @DOS_TRANSIENT_DATA@
+        @DOS_STARTUP_DATA@
     }
     _end = .;
     ASSERT(_end + __stack_reserve <= 0x10000, "the program and its stack no longer fit the 64 KiB segment")

@@ -3,15 +3,16 @@
 (linked with --emit-relocs), and a check that the resident code never reaches
 into the transient area that DOS gets back.
 
-  resident_map.py PROGRAM.elf PROGRAM.map [--margin 500] [--target 8192] [--check]
+  resident_map.py PROGRAM.elf PROGRAM.map [--margin 500] [--ceiling 9216] [--check]
 
 Units are the input sections of the link (one per function and per object
 with -ffunction-sections -fdata-sections). Roots are the interrupt entry
 stubs (.text.pcentry_*) and every resident function whose address is taken:
 such a function may be called through a pointer once resident. Everything a
 root reaches through its relocations (calls, addresses, pointer tables) is
-needed while resident. --check fails when a needed unit lies in the
-transient area, and when a transient function's address is taken at all
+needed while resident. --check fails when the bytes kept pass --ceiling,
+when a needed unit lies in the transient area, and when a transient
+function's address is taken at all
 (a pointer to it may be stored at run time where resident code calls it),
 unless its name matches --startup-only: function pointers that only
 start-up code calls (the run-time library's output sinks, the port
@@ -174,8 +175,10 @@ def main():
     parser.add_argument("elf")
     parser.add_argument("map")
     parser.add_argument("--margin", type=int, default=500, help="bytes kept past the static data")
-    parser.add_argument("--target", type=int, default=0, help="resident bytes aimed at (reported only)")
-    parser.add_argument("--check", action="store_true", help="fail when resident code reaches transient code")
+    parser.add_argument("--ceiling", type=int, default=0,
+                        help="resident bytes allowed; with --check, more fails")
+    parser.add_argument("--check", action="store_true",
+                        help="fail when resident code reaches transient code or the size passes the ceiling")
     parser.add_argument("--startup-only", default=r"putText|putToBuffer|(com|ps2)(Open|Close|Ioctl)",
                         help="regular expression: transient functions whose address may be taken")
     parser.add_argument("--quiet", action="store_true", help="only the summary line and any failure")
@@ -254,7 +257,7 @@ def main():
     code = total(lambda u: resident(u) and u.out == ".text")
     code_needed = total(lambda u: resident(u) and u.out == ".text" and id(u) in needed)
     consts = total(lambda u: resident(u) and u.out == ".rodata")
-    arena = total(lambda u: resident(u) and u.out in (".data", ".bss") and short_source(u.source) in ("arena", "arena_bytes"))
+    arena = total(lambda u: resident(u) and u.out in (".data", ".bss") and short_source(u.source) in ("arena", "arena_setup"))
     stacks = total(lambda u: resident(u) and u.section.startswith(".bss.pcstack_"))
     entry_scratch = total(lambda u: resident(u) and u.section.startswith(".bss.pcentry_"))
     driver_state = total(lambda u: resident(u) and u.out in (".data", ".bss") and "state.cpp" in u.source)
@@ -289,15 +292,20 @@ def main():
         for u in sorted((u for u in units if resident(u) and u.out == ".text"), key=lambda u: -u.size):
             print("  %5d %-7s %s" % (u.size, "needed" if id(u) in needed else "unused", u.label()))
     line = "resident size: %d bytes kept (%d paragraphs)" % (kept, paragraphs)
-    if args.target:
-        line += "; target %d: %s" % (args.target, "met" if kept <= args.target else "missed by %d" % (kept - args.target))
+    if args.ceiling:
+        line += "; ceiling %d: %s" % (args.ceiling, "%d to spare" % (args.ceiling - kept) if kept <= args.ceiling
+                                      else "passed by %d" % (kept - args.ceiling))
     print(line)
+    status = 0
     if args.check and failures:
         print("FAIL: resident code reaches the transient area:")
         for f in failures:
             print("  " + f)
-        return 1
-    return 0
+        status = 1
+    if args.check and args.ceiling and kept > args.ceiling:
+        print("FAIL: the resident part is %d bytes, over the ceiling of %d" % (kept, args.ceiling))
+        status = 1
+    return status
 
 
 if __name__ == "__main__":

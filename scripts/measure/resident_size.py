@@ -40,10 +40,10 @@ def main():
 
     driver = os.path.join(build, "dos", "driver")
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "resident_map.py"),
-                    os.path.join(driver, "korin.elf"), os.path.join(driver, "korin.map"), "--target", "8192"],
+                    os.path.join(driver, "korin.elf"), os.path.join(driver, "korin.map"), "--ceiling", "9216"],
                    check=True)
     print("largest free block before KORIN %d bytes, after %d bytes" % (largest(before), largest(after)))
-    print("KORIN resident in DOSBox: %d bytes (%.1f KiB) of conventional memory, environment included; target 8192"
+    print("KORIN resident in DOSBox: %d bytes (%.1f KiB) of conventional memory, environment included; ceiling 9216"
           % (drop, drop / 1024.0))
     return 0
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "driver/install.h"
-#include "driver/korin_client.h"
+#include "api/korin_client.h"
 #include "driver/private.h"
 #include "port/arena.h"
 #include "port/port.h"

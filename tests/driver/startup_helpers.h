@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 #include "driver/startup.h"
 #include "emu/controller.h"
 #include "emu/script.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "driver/install.h"
-#include "driver/korin_client.h"
+#include "api/korin_client.h"
 #include "driver/state.h"
 #include "port/port.h"
 #include "port/ps2.h"

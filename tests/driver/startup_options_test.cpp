@@ -3,7 +3,7 @@
 // state apart from the resident one's.
 #include <gtest/gtest.h>
 
-#include "driver/korin_client.h"
+#include "api/korin_client.h"
 #include "pc/interrupts.h"
 #include "tests/driver/startup_helpers.h"
 

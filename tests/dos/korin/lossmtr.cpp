@@ -7,7 +7,7 @@
 // byte and four data bytes) from the next touched report to its lift-off
 // report, or for SECONDS (default 120), and the reports cut short. Prints
 // "reports N cut N bytes N fullest N lift yes|no".
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/hw/uart8250.h"

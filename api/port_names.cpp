@@ -1,5 +1,5 @@
 // The table of port names.
-#include "settings/port_names.h"
+#include "api/port_names.h"
 
 const char portNames[PORT_ID_COUNT][PORT_NAME_SIZE] = {"COM1", "COM2", "PS2"};
 

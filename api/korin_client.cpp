@@ -1,7 +1,7 @@
 // Private calls into the resident driver, guarded against a null INT 33h.
-#include "driver/korin_client.h"
+#include "api/korin_client.h"
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 
 namespace {
 

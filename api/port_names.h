@@ -3,7 +3,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "driver/korin_api.h"
+#include "api/korin_api.h"
 
 enum : uint16_t { PORT_NAME_SIZE = 6 };
 
