@@ -64,7 +64,7 @@ struct PanelRecord {
     int16_t llY;          // thousandths of the height (from the bottom) where raw y 0 lands
     int16_t urX;          // where raw x 2047 lands
     int16_t urY;          // where raw y 2047 lands
-    uint16_t orientation; // 0..3
+    int16_t orientation;  // quarter turns 0..3; any other value maps as 0
     uint16_t next;
 };
 static_assert(sizeof(PanelRecord) == 28, "PanelRecord is a 28-byte record");
@@ -79,6 +79,20 @@ static_assert(offsetof(PanelRecord, urY) == 22, "PanelRecord layout");
 static_assert(offsetof(PanelRecord, orientation) == 24, "PanelRecord layout");
 static_assert(offsetof(PanelRecord, next) == 26, "PanelRecord layout");
 
+// The button the next touch presses.
+enum : uint16_t {
+    TOUCH_BUTTON_LEFT = 0,
+    TOUCH_BUTTON_RIGHT = 2,
+};
+
+// The right-button arming: armed by a press in the hot area (or a client),
+// then in force for the whole of the next touch.
+enum : uint16_t {
+    ARM_IDLE = 0,
+    ARM_ARMED = 1,
+    ARM_IN_TOUCH = 2,
+};
+
 // Mouse mode parameters (written by clients with interrupts disabled) and
 // the touch state (written only by the driver).
 struct MouseModeBlock {
@@ -88,9 +102,9 @@ struct MouseModeBlock {
     int16_t inPlaceX;     // half-widths of the rest window
     int16_t inPlaceY;
     uint16_t touchButton; // of the touch in progress: 0 left, else right
-    uint16_t nextTouchButton; // 0 or 2
+    uint16_t nextTouchButton; // TOUCH_BUTTON_LEFT or TOUCH_BUTTON_RIGHT
     uint16_t touchDown;
-    uint16_t rightArmState; // 0 idle, 1 armed by the hot area, 2 armed touch in progress
+    uint16_t rightArmState; // ARM_IDLE, ARM_ARMED or ARM_IN_TOUCH
     FarCode armCallback;    // 0:0 = none
 };
 static_assert(sizeof(MouseModeBlock) == 22, "MouseModeBlock is a 22-byte block");

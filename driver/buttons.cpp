@@ -9,8 +9,6 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
-int16_t stageX, stageY;
-
 namespace {
 
 // The touch's button, taken at the moment of use: a client may rewrite the
@@ -27,9 +25,9 @@ bool inPlace(int16_t a, int16_t b, int16_t w)
     return d < w && d > int16_t(-w);
 }
 
-bool inHotArea(int16_t sx, int16_t sy)
+bool inHotArea(ScreenPoint at)
 {
-    return sx >= HOT_LEFT && sx <= HOT_RIGHT && sy >= HOT_TOP && sy <= HOT_BOTTOM;
+    return at.x >= HOT_LEFT && at.x <= HOT_RIGHT && at.y >= HOT_TOP && at.y <= HOT_BOTTOM;
 }
 
 void writeLetter(uint8_t letter)
@@ -52,30 +50,34 @@ void callClient(FarCode routine, uint16_t event)
         regs.cx = uint16_t(mouseState.curX);
         regs.dx = uint16_t(mouseState.curY);
     }
+    // The routine runs with interrupts enabled; the flag goes back as it was.
+    bool wasEnabled = interruptsEnabled();
     sti();
     farCall(routine, regs);
+    if (!wasEnabled)
+        cli();
 }
 
 // Cleared before the call, so a callback that arms again keeps its new one.
 void endArmedTouch()
 {
-    modeBlock.rightArmState = 0;
+    modeBlock.rightArmState = ARM_IDLE;
     writeLetter(LETTER_LEFT);
     FarCode callback = modeBlock.armCallback;
     modeBlock.armCallback = FarCode{0, 0};
     callClient(callback, 0);
 }
 
-void lift()
+void lift(ScreenPoint at)
 {
-    if (modeBlock.rightArmState == 2)
+    if (modeBlock.rightArmState == ARM_IN_TOUCH)
         endArmedTouch();
     // In select mode before the dwell fired this touch pressed nothing: no
     // release event without a press. A button still down (the mode was
     // switched during the touch) is released all the same.
     uint16_t mode = modeBlock.mode;
     if (mode != MODE_CLICK && (mode != MODE_SELECT || selected || touchState().pressed))
-        releaseButton();
+        releaseButton(at);
     modeBlock.touchButton = 0;
     modeBlock.touchDown = 0;
     dwellCount = 0;
@@ -90,60 +92,60 @@ void notifyEvent(uint16_t event)
         callClient(mouseState.eventHandler, event);
 }
 
-void pressButton()
+void pressButton(ScreenPoint at)
 {
     ButtonState& s = touchState();
     if (s.pressed)
         return;
     s.pressed = 1;
     s.pressCount++;
-    s.pressX = stageX;
-    s.pressY = stageY;
+    s.pressX = at.x;
+    s.pressY = at.y;
     notifyEvent(modeBlock.touchButton ? EVENT_RIGHT_PRESSED : EVENT_LEFT_PRESSED);
-    if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(stageX, stageY)) {
-        modeBlock.rightArmState = 1;
-        modeBlock.nextTouchButton = 2;
+    if (indicatorLink.enabled && farRead8(indicatorLink.visibleByte) != 0 && inHotArea(at)) {
+        modeBlock.rightArmState = ARM_ARMED;
+        modeBlock.nextTouchButton = TOUCH_BUTTON_RIGHT;
         farWrite8(indicatorLink.letterByte, LETTER_RIGHT);
     }
 }
 
-void releaseButton()
+void releaseButton(ScreenPoint at)
 {
     ButtonState& s = touchState();
     s.pressed = 0;
     s.releaseCount++;
-    s.releaseX = stageX;
-    s.releaseY = stageY;
+    s.releaseX = at.x;
+    s.releaseY = at.y;
     notifyEvent(modeBlock.touchButton ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
 }
 
-void buttonStage(uint16_t touching)
+void buttonStage(ScreenPoint at, bool touching)
 {
     if (pendingClickRelease) {
-        releaseButton();
+        releaseButton(at);
         pendingClickRelease = 0;
     }
 
     if (touching) {
         if (!modeBlock.touchDown) {
-            if (modeBlock.rightArmState == 1)
-                modeBlock.rightArmState = 2;
+            if (modeBlock.rightArmState == ARM_ARMED)
+                modeBlock.rightArmState = ARM_IN_TOUCH;
             modeBlock.touchButton = modeBlock.nextTouchButton;
-            modeBlock.nextTouchButton = 0;
+            modeBlock.nextTouchButton = TOUCH_BUTTON_LEFT;
             if (modeBlock.mode == MODE_NORMAL)
-                pressButton();
+                pressButton(at);
         }
         modeBlock.touchDown = 1;
     } else {
-        lift();
+        lift(at);
     }
 
     // Also on a lift report, so the count it leaves (0 or 1) carries into
     // the next touch.
     if (modeBlock.mode != MODE_NORMAL && !selected) {
         // Inside the open window -w < d < w; empty for w <= 0.
-        if (inPlace(stageX, mouseState.prevX, modeBlock.inPlaceX) &&
-            inPlace(stageY, mouseState.prevY, modeBlock.inPlaceY))
+        if (inPlace(at.x, mouseState.prevX, modeBlock.inPlaceX) &&
+            inPlace(at.y, mouseState.prevY, modeBlock.inPlaceY))
             dwellCount++;
         else
             dwellCount = 0;
@@ -158,6 +160,6 @@ void buttonStage(uint16_t touching)
         selected = 1;
         dwellCount = 0;
         pendingClickRelease = click;
-        pressButton();
+        pressButton(at);
     }
 }

@@ -26,20 +26,22 @@ enum : uint8_t {
     LETTER_LEFT = 'L',
 };
 
-// Runs once per report, at the stage position mapReport set and before the
-// cursor moves (processReport).
-void buttonStage(uint16_t touching);
+// A position on the virtual screen.
+struct ScreenPoint {
+    int16_t x, y;
+};
+
+// Runs once per report, at the report's position and before the cursor
+// moves (processReport): presses and releases are recorded there and the
+// dwell is measured there.
+void buttonStage(ScreenPoint at, bool touching);
 
 // Calls the client's handler (AX = event, BX = button status, CX/DX = cursor,
 // SI = DI = 0) with interrupts enabled, if its mask has a bit of event.
 void notifyEvent(uint16_t event);
 
-// The screen position of the report in the button stage, where presses and
-// releases are recorded and the dwell measured (mapReport sets it).
-extern int16_t stageX, stageY;
-
-// Press and release of the touch's button: the right one if touchButton is
-// nonzero, else the left, taken at the moment of the call. A press of a
-// pressed button is ignored entirely.
-void pressButton();
-void releaseButton();
+// Press and release of the touch's button at a position: the right one if
+// touchButton is nonzero, else the left, taken at the moment of the call. A
+// press of a pressed button is ignored entirely.
+void pressButton(ScreenPoint at);
+void releaseButton(ScreenPoint at);

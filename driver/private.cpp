@@ -61,7 +61,7 @@ uint16_t privArmRightButton(uint16_t)
     FarCode routine{regBlock.bx, regBlock.dx};
     if (!farCodeIsNull(routine))
         modeBlock.armCallback = routine;
-    modeBlock.nextTouchButton = 2;
+    modeBlock.nextTouchButton = TOUCH_BUTTON_RIGHT;
     return ANS_ARMED;
 }
 

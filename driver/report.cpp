@@ -28,10 +28,10 @@ PanelRecord* panelOfHandle(uint16_t handle)
     return nullptr;
 }
 
-bool inRegion(int16_t sx, int16_t sy)
+bool inRegion(ScreenPoint at)
 {
     const MouseState& m = mouseState;
-    return m.offLeft <= sx && sx <= m.offRight && m.offTop <= sy && sy <= m.offBottom;
+    return m.offLeft <= at.x && at.x <= m.offRight && m.offTop <= at.y && at.y <= m.offBottom;
 }
 
 // Appends the first n (at most RECEIVE_BUFFER_SIZE) bytes of receiveBuffer
@@ -62,45 +62,40 @@ void captureAppend(uint16_t n)
 // Handles the complete report in panel.packet.
 void processReport(PanelRecord& panel)
 {
-    mapReport(panel);
-    buttonStage(reportTouched(panel.packet));
-    // Still the report's position: nothing the stage calls moves it.
-    int16_t sx = stageX, sy = stageY;
+    ScreenPoint at = mapReport(panel);
+    buttonStage(at, reportTouched(panel.packet));
 
     MouseState& m = mouseState;
-    if (sx < m.minX || sx > m.maxX || sy < m.minY || sy > m.maxY)
+    if (at.x < m.minX || at.x > m.maxX || at.y < m.minY || at.y > m.maxY)
         return;
-    if (m.offActive && inRegion(sx, sy)) {
+    if (m.offActive && inRegion(at)) {
         m.offActive = 0;
-        serviceTable[SERV_HIDE_CURSOR]();
+        servHideCursor();
     }
-    // stageX, stageY again: reading them is cheaper than keeping sx, sy
-    // across the hide call.
     m.prevX = m.curX;
     m.prevY = m.curY;
-    if (m.curX != stageX || m.curY != stageY) {
-        m.curX = stageX;
-        m.curY = stageY;
+    if (m.curX != at.x || m.curY != at.y) {
+        m.curX = at.x;
+        m.curY = at.y;
         notifyEvent(EVENT_MOVED);
     }
     if (m.cursorShown) {
-        serviceTable[SERV_HIDE_CURSOR]();
-        serviceTable[SERV_SHOW_CURSOR]();
+        servHideCursor();
+        servShowCursor();
     }
 }
 
 } // namespace
 
 // One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
-// (ll, and ur two words on) onto the virtual screen's extent: the height for
-// the panel's y (fromBottom), which grows upwards while rows grow downwards,
-// else the width. Every step stores a double, as the mapping values are
-// defined. noinline keeps all of the floating point in here, and the
-// extent, a global it reads, keeps the calls where mapReport makes them:
-// between fpuSave and fpuRestore.
-__attribute__((noinline)) int16_t mapAxis(int raw, const int16_t* ll, bool fromBottom)
+// for it onto the virtual screen's extent: the height for the panel's y
+// (fromBottom), which grows upwards while rows grow downwards, else the
+// width. Every step stores a double, as the mapping values are defined.
+// noinline keeps all of the floating point in here, and the extent, a global
+// it reads, keeps the calls where mapReport makes them: between fpuSave and
+// fpuRestore.
+__attribute__((noinline)) int16_t mapAxis(int raw, int16_t lower, int16_t upper, bool fromBottom)
 {
-    int lower = ll[0], upper = ll[2];
     double v = double(int16_t(upper - lower)) * raw / RAW_MAX + lower;
     v = v / 1000.0;
     v = RAW_MAX * v;
@@ -113,25 +108,22 @@ __attribute__((noinline)) int16_t mapAxis(int raw, const int16_t* ll, bool fromB
     // whatever extent a client's save buffer restored.
     return int16_t(int32_t(s));
 }
-static_assert(offsetof(PanelRecord, urX) == offsetof(PanelRecord, llX) + 4 &&
-                  offsetof(PanelRecord, urY) == offsetof(PanelRecord, llY) + 4,
-              "an axis' ur lies two words after its ll");
-
-void mapReport(const PanelRecord& panel)
+ScreenPoint mapReport(const PanelRecord& panel)
 {
     FpuSaveArea interrupted;
     fpuSave(interrupted);
     int x = reportX(panel.packet), y = reportY(panel.packet);
     // Orientations 1..3 are quarter turns, each taking (x, y) to
     // (RAW_MAX - y, x); other codes leave the axes.
-    for (uint16_t turns = panel.orientation < 4 ? panel.orientation : 0; turns; --turns) {
+    int16_t turns = panel.orientation >= 0 && panel.orientation < 4 ? panel.orientation : 0;
+    for (; turns; --turns) {
         int t = x;
         x = RAW_MAX - y;
         y = t;
     }
-    stageX = mapAxis(x, &panel.llX, false);
-    stageY = mapAxis(y, &panel.llY, true);
+    ScreenPoint at{mapAxis(x, panel.llX, panel.urX, false), mapAxis(y, panel.llY, panel.urY, true)};
     fpuRestore(interrupted);
+    return at;
 }
 
 void onPanelData(uint16_t handle)
@@ -145,7 +137,10 @@ void onPanelData(uint16_t handle)
         return;
     }
 
-    cli();
+    // The port interrupt calls with interrupts off; processing runs with them
+    // on, so that the other panel's port is served meanwhile, and the flag
+    // goes back as the caller had it.
+    uint16_t entryFlags = interruptsOff();
     int16_t n = portRead(int16_t(handle), receiveBuffer, RECEIVE_BUFFER_SIZE);
     if (n > 0 && captureLink.enabled && captureLink.portId == panel->portId)
         captureAppend(uint16_t(n));
@@ -155,4 +150,5 @@ void onPanelData(uint16_t handle)
         if (reportCollect(panel->packet, &panel->packetCount, receiveBuffer[i]))
             processReport(*panel);
     panelBusy = 0;
+    restoreInterrupts(entryFlags);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "driver/buttons.h"
 #include "driver/state.h"
 
 // Receive callback of every panel port (PORT_SET_CALLBACK with the handle as
@@ -12,13 +13,12 @@
 void onPanelData(uint16_t handle);
 
 // Orientation, mapping and scaling of the report in panel.packet onto the
-// virtual screen (screenWidth x screenHeight), y growing downwards, into the
-// stage position stageX, stageY (buttons.h). Saves and restores the
-// interrupted program's FPU state around the arithmetic.
-void mapReport(const PanelRecord& panel);
+// virtual screen (screenWidth x screenHeight), y growing downwards. Saves
+// and restores the interrupted program's FPU state around the arithmetic.
+ScreenPoint mapReport(const PanelRecord& panel);
 
-// One axis of mapReport: raw (0..RAW_MAX) through the mapping values ll[0]
-// and ll[2] (a panel's llX and urX, or llY and urY) onto 0..screenWidth, or
+// One axis of mapReport: raw (0..RAW_MAX) through the mapping values lower
+// and upper (a panel's llX and urX, or llY and urY) onto 0..screenWidth, or
 // if fromBottom onto screenHeight..0. Floating point, so only between
 // fpuSave and fpuRestore.
-int16_t mapAxis(int raw, const int16_t* ll, bool fromBottom);
+int16_t mapAxis(int raw, int16_t lower, int16_t upper, bool fromBottom);

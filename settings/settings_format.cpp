@@ -27,12 +27,22 @@ MappingValues mappingOf(const PanelRecord& record)
     return MappingValues{record.llX, record.llY, record.urX, record.urY, record.orientation};
 }
 
+void setMapping(PanelRecord& record, const MappingValues& values)
+{
+    record.llX = values.llX;
+    record.llY = values.llY;
+    record.urX = values.urX;
+    record.urY = values.urY;
+    record.orientation = values.orientation;
+}
+
+// Every number is written as the signed 16-bit value the reader takes back.
 bool writeModeSection(TextFile* file, const MouseModeBlock& block)
 {
     return printTo(file, "[%s]\n", SECTION_MOUSE_MODE) >= 0 &&
            printTo(file, "Mode = %s\n", modeName(block.mode)) >= 0 &&
-           printTo(file, "SelectDelay = %d\n", int(block.selectDelay)) >= 0 &&
-           printTo(file, "ClickDelay = %d\n", int(block.clickDelay)) >= 0 &&
+           printTo(file, "SelectDelay = %d\n", int(int16_t(block.selectDelay))) >= 0 &&
+           printTo(file, "ClickDelay = %d\n", int(int16_t(block.clickDelay))) >= 0 &&
            printTo(file, "InPlaceX = %d\n", int(block.inPlaceX)) >= 0 &&
            printTo(file, "InPlaceY = %d\n", int(block.inPlaceY)) >= 0;
 }

@@ -1,6 +1,7 @@
-// korin.ini: where each program finds it and the lines it is written with.
-// KORIN writes it whole at installation, touchdiag whole at exit, NOLDA one
-// mapping line at a time; all of them through these functions.
+// korin.ini: where each program finds it, how it is read and the lines it is
+// written with. KORIN reads it and writes it whole at installation, touchdiag
+// writes it whole at exit, NOLDA one mapping line at a time; all of them
+// through these functions.
 #pragma once
 #include <stdint.h>
 
@@ -24,12 +25,41 @@ void settingsPath(const char* argv0, char (&buffer)[SETTINGS_PATH_SIZE]);
 // "Normal" for 0, "Select" for 1, "Click" for any other value.
 const char* modeName(uint16_t mode);
 
-// The five values of a mapping line.
+enum : uint16_t { SETTINGS_LINE_SIZE = 200 };
+
+// Accepted ranges of the mode parameters and the values put in their place.
+enum : int16_t {
+    DELAY_MIN = 2,
+    DELAY_MAX = 300,
+    DELAY_DEFAULT = 32,
+    IN_PLACE_MIN = 10,
+    IN_PLACE_MAX = 100,
+    IN_PLACE_DEFAULT = 8, // below the accepted range, as the driver has always used it
+};
+
+// The five values of a mapping line: any five 16-bit integers.
 struct MappingValues {
-    int16_t llX, llY, urX, urY;
-    uint16_t orientation;
+    int16_t llX, llY, urX, urY, orientation;
 };
 MappingValues mappingOf(const PanelRecord& record);
+void setMapping(PanelRecord& record, const MappingValues& values);
+
+// The mapping of the panel on one port, as a reader fills it and a writer
+// writes it.
+struct PortMapping {
+    uint16_t portId;
+    MappingValues values;
+};
+
+// Reads the file into the five parameters of block and the values of every
+// entry whose port name a mapping line names. Malformed lines change
+// nothing; keys that are absent leave their field as it was. False, with
+// nothing changed, when the file cannot be opened.
+bool readSettingsFile(const char* path, MouseModeBlock& block, PortMapping* mappings, uint16_t count);
+
+// Creates or truncates the file and writes the mode section and one mapping
+// line per entry, in order. False when it cannot be created or a write failed.
+bool writeSettingsFile(const char* path, const MouseModeBlock& block, const PortMapping* mappings, uint16_t count);
 
 // The lines of the file, in the order they appear: the [MouseMode] section
 // with the five parameters, an empty line and the [Mapping] header, then one

@@ -105,25 +105,19 @@ void DriverFixture::receive(PanelRecord* panel, const std::vector<uint8_t>& byte
 
 void DriverFixture::stage(int16_t sx, int16_t sy, bool touching)
 {
-    stageX = sx;
-    stageY = sy;
-    buttonStage(touching ? 1 : 0);
+    buttonStage(ScreenPoint{sx, sy}, touching);
 }
 
 void DriverFixture::pressAt(uint16_t b, int16_t sx, int16_t sy)
 {
     modeBlock.touchButton = b;
-    stageX = sx;
-    stageY = sy;
-    pressButton();
+    pressButton(ScreenPoint{sx, sy});
 }
 
 void DriverFixture::releaseAt(uint16_t b, int16_t sx, int16_t sy)
 {
     modeBlock.touchButton = b;
-    stageX = sx;
-    stageY = sy;
-    releaseButton();
+    releaseButton(ScreenPoint{sx, sy});
 }
 
 Regs DriverFixture::mouse(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t es, uint16_t si, uint16_t di)

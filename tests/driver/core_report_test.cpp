@@ -22,13 +22,13 @@ struct Point {
 // mapReport's result: the stage position.
 Point mapped(const PanelRecord& panel)
 {
-    mapReport(panel);
-    return Point{stageX, stageY};
+    ScreenPoint at = mapReport(panel);
+    return Point{at.x, at.y};
 }
 
 struct MapCase {
     int16_t llX, llY, urX, urY;
-    uint16_t orientation;
+    int16_t orientation;
     uint16_t rawX, rawY;
     int16_t sx, sy;
 };
@@ -45,6 +45,8 @@ TEST_F(ReportTest, MappingValuesOrientationAndScaleGiveTheScreenPosition)
         {0, 0, 1000, 1000, 2, 100, 200, 608, 19},
         {0, 0, 1000, 1000, 3, 100, 200, 62, 9},
         {0, 0, 1000, 1000, 7, 100, 200, 31, 180}, // unknown codes leave the axes
+        {0, 0, 1000, 1000, -1, 100, 200, 31, 180},
+        {0, 0, 1000, 1000, -32768, 100, 200, 31, 180},
         {-500, -500, 1500, 1500, 0, 0, 0, 0, 200}, // clamped below
         {-500, -500, 1500, 1500, 0, 2047, 2047, 640, 0}, // and above
         {250, 250, 750, 750, 0, 1024, 1024, 320, 99},

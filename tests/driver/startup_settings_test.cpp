@@ -147,7 +147,7 @@ TEST(Loader, ReaderCases)
         {"a header word runs to white space", "[MouseModeAndMore\nMode = Click\n[Mapping] [MouseMode]\nMode = Select\n",
          {MODE_CLICK, 32, 32, 8, 8}, {}},
         {"mapping lines", "[Mapping]\nCOM1 = 10, 20, 990, 980, 2\ncom2=-1,-2,-3,-4,-5\n", DEFAULTS,
-         {{PORT_ID_COM1, COM1_SET}, {PORT_ID_COM2, {-1, -2, -3, -4, 65531}}}},
+         {{PORT_ID_COM1, COM1_SET}, {PORT_ID_COM2, {-1, -2, -3, -4, -5}}}},
         {"malformed mapping lines",
          "[Mapping]\nCOM1 = 10 , 20, 990, 980, 2\nCOM1 = 10, 20, 990\nCOM2 = 1, 2, 3, 4, 70000\nCOM 1 = 1,2,3,4,5\n",
          DEFAULTS, {}},
@@ -201,6 +201,46 @@ TEST_F(LoaderTest, AFileThatCannotBeWrittenStaysAsItWas)
     load(NO_FILE);
     EXPECT_EQ(mode(), DEFAULTS);
     EXPECT_TRUE(std::filesystem::is_directory(pc.m.hostPath("C:\\korin.ini")));
+}
+
+TEST_F(LoaderTest, ACalibrationWithNegativeValuesSurvivesTwoInstallations)
+{
+    open({PORT_ID_COM1});
+    load("[Mapping]\nCOM1 = -20, -5, 1020, 990, -1\n");
+    load(NO_FILE);
+    EXPECT_EQ(mappings().at(PORT_ID_COM1), (Mapping{-20, -5, 1020, 990, -1}));
+    EXPECT_NE(written().find("COM1 = -20, -5, 1020, 990, -1\r\n"), std::string::npos) << written();
+}
+
+TEST(SettingsFile, WriteReadWriteGivesTheSameFileForExtremeValuesInEveryField)
+{
+    startup::Pc pc;
+    const MouseModeBlock block{MODE_CLICK, 65535, 0, -32768, 32767, 0, 0, 0, 0, {}};
+    const PortMapping written[] = {
+        {PORT_ID_PS2, {-32768, 32767, -1, 0, -32768}},
+        {PORT_ID_COM2, {32767, -32768, 1, -1, 32767}},
+        {PORT_ID_COM1, {-20, -5, 1020, 990, -1}},
+    };
+    ASSERT_TRUE(writeSettingsFile("C:\\A.INI", block, written, 3));
+
+    MouseModeBlock read{};
+    PortMapping mappings[] = {{PORT_ID_COM1, {}}, {PORT_ID_COM2, {}}, {PORT_ID_PS2, {}}};
+    ASSERT_TRUE(readSettingsFile("C:\\A.INI", read, mappings, 3));
+    const PortMapping back[] = {mappings[2], mappings[1], mappings[0]};
+    ASSERT_TRUE(writeSettingsFile("C:\\B.INI", read, back, 3));
+    EXPECT_EQ(pc.m.readFile("C:\\A.INI"), pc.m.readFile("C:\\B.INI"));
+    EXPECT_NE(pc.m.readFile("C:\\A.INI").find("PS2 = -32768, 32767, -1, 0, -32768\r\n"), std::string::npos);
+}
+
+TEST(SettingsFile, AFileThatCannotBeOpenedChangesNothing)
+{
+    startup::Pc pc;
+    MouseModeBlock block{};
+    block.selectDelay = 77;
+    PortMapping mapping{PORT_ID_COM1, {1, 2, 3, 4, 5}};
+    EXPECT_FALSE(readSettingsFile("C:\\NONE.INI", block, &mapping, 1));
+    EXPECT_EQ(block.selectDelay, 77);
+    EXPECT_EQ(mapping.values.orientation, 5);
 }
 
 } // namespace
