@@ -26,7 +26,8 @@ PanelRecord* panelAt(uint16_t position)
 
 uint16_t privIdentify(uint16_t) { return ANS_IDENTIFY; }
 
-// CX = list position. AX = bytes the port accepted, 0 without such a record.
+// CX = list position. AX = sendCommand's answer (bytes the port accepted, or
+// -1), 0 without such a record.
 uint16_t privPanelCommand(uint16_t index)
 {
     // Indices 1, 2, 3 send 'c', 'b', 'a'.
@@ -34,8 +35,7 @@ uint16_t privPanelCommand(uint16_t index)
     PanelRecord* panel = panelAt(regBlock.cx);
     if (!panel)
         return 0;
-    int16_t accepted = sendCommand(panel->handle, char('d' - index));
-    return uint16_t(accepted > 0 ? accepted : 0);
+    return uint16_t(sendCommand(panel->handle, char('d' - index)));
 }
 
 // AX = the function's own index: 4, 7 or 8.
@@ -74,9 +74,11 @@ uint16_t privCaptureOn(uint16_t)
     return ANS_DONE;
 }
 
+// CX = port id. Done for the id capture was last set on, also when it is
+// already off.
 uint16_t privCaptureOff(uint16_t)
 {
-    if (!captureLink.enabled || captureLink.portId != regBlock.cx)
+    if (captureLink.portId != regBlock.cx)
         return ANS_NOT_CAPTURING;
     captureLink.enabled = 0;
     return ANS_DONE;

@@ -26,22 +26,14 @@ namespace {
 // Bounds every wait on the 8042, so a controller that never takes a byte
 // cannot hang the program (a working one takes it within microseconds).
 const uint16_t KBC_WAIT_LIMIT = 0xFFFF;
-const uint16_t KBC_SERVE_LIMIT = 10000;
 
-// Waits until the 8042 has taken the last byte written. The first byte of a
-// write is sent from the main line, which serves the bytes the 8042 holds
-// for the PC meanwhile so none is lost; the interrupt service sends the
-// following ones, each while a byte awaits its answer, and only waits.
+// Waits until the 8042 has taken the last byte written. A byte it holds for
+// the PC meanwhile stays there: IRQ 12 or IRQ 1 delivers it once interrupts
+// are enabled, so that no report is processed inside the caller (a mouse
+// call may be writing to the panel).
 void kbcWaitInputEmpty()
 {
-    for (uint16_t wait = 0; wait < KBC_WAIT_LIMIT; wait++) {
-        uint8_t status = inb(KBC_STATUS);
-        if (!(status & KBC_STAT_IBF))
-            return;
-        for (uint16_t i = 0; !sending && i < KBC_SERVE_LIMIT && (status & KBC_STAT_OBF); i++) {
-            ps2Service(status & KBC_STAT_AUXDATA);
-            status = inb(KBC_STATUS);
-        }
+    for (uint16_t wait = 0; wait < KBC_WAIT_LIMIT && (inb(KBC_STATUS) & KBC_STAT_IBF); wait++) {
     }
 }
 
@@ -56,8 +48,6 @@ void kbcSendAux()
 
 // After an acknowledge (or to start) the next queued byte goes out, and with
 // none left the port is idle; after a resend request lastSent goes again.
-// sending is set after the byte went, so that a write's wait on the 8042
-// still serves the bytes the device sends meanwhile.
 void sendNext(ByteQueue* tx, uint8_t answer)
 {
     if (answer == AUX_ACK) {

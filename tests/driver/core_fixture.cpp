@@ -13,6 +13,7 @@ namespace core {
 std::vector<Event> events;
 int armCalls;
 std::vector<uint8_t> written[PORT_ID_COUNT];
+bool refuseWrites;
 std::function<void()> handlerAction;
 
 namespace {
@@ -31,6 +32,8 @@ int16_t fakeOpen(const char* name, uint16_t, PortRecord* record)
 int16_t fakeClose(PortRecord*) { return 0; }
 int16_t fakeWrite(PortRecord* record, const uint8_t* bytes, uint16_t count)
 {
+    if (refuseWrites)
+        return -1;
     auto& out = written[record->driverData - 1];
     out.insert(out.end(), bytes, bytes + count);
     return int16_t(count);
@@ -71,6 +74,7 @@ DriverFixture::DriverFixture(sim::Config config) : m(config)
     armCalls = 0;
     for (auto& w : written)
         w.clear();
+    refuseWrites = false;
     handlerAction = nullptr;
     portRegister("COM", &FAKE_PORT);
     portRegister("PS2", &FAKE_PORT);

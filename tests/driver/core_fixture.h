@@ -64,8 +64,9 @@ protected:
 // Host-side record of the fake ports and the client's far routines.
 extern std::vector<Event> events;
 extern int armCalls;
-// Bytes written per port id.
+// Bytes written per port id; with refuseWrites set every write fails (-1).
 extern std::vector<uint8_t> written[PORT_ID_COUNT];
+extern bool refuseWrites;
 // Run by the client's event handler after it recorded the event.
 extern std::function<void()> handlerAction;
 

@@ -113,6 +113,9 @@ TEST_F(PrivateTest, PanelCommandsGoToTheRecordAtTheListPosition)
             EXPECT_EQ(written[id], expected) << std::hex << c.function << " " << c.position << " port " << id;
         }
     }
+    // A port that refuses the frame: sendCommand's -1 as it is.
+    core::refuseWrites = true;
+    EXPECT_EQ(mouse(PRIV_PANEL_COMMAND_A, 1, 0).ax, 0xFFFF);
 }
 
 TEST_F(PrivateTest, ReservedNumbersAnswerTheirIndexAndChangeNothing)
@@ -151,7 +154,10 @@ TEST_F(PrivateTest, CaptureOffWithAnotherPortIdLeavesTheCaptureRunning)
     EXPECT_EQ(mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1).ax, ANS_DONE);
     receive(com1, {0x10});
     EXPECT_EQ(peek16(b), 1);
-    EXPECT_EQ(mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1).ax, ANS_NOT_CAPTURING);
+    // The capturing id is done again when capture is already off; another
+    // id is still not capturing.
+    EXPECT_EQ(mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1).ax, ANS_DONE);
+    EXPECT_EQ(mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_PS2).ax, ANS_NOT_CAPTURING);
 
     // A new registration replaces the old one.
     FarPtr other = client(0x1000);

@@ -324,4 +324,24 @@ TEST_F(CaptureTest, ABufferWithNoRoomForDataBeforeTheSegmentEndGetsNothing)
     }
 }
 
+TEST_F(ReportTest, TheInterruptFlagComesBackAsTheCallerHadIt)
+{
+    PanelRecord* com1 = addPanel(PORT_ID_COM1);
+    watchEvents(0x1F);
+    std::vector<bool> flagInHandler;
+    core::handlerAction = [&] { flagInHandler.push_back(m.interruptFlag()); };
+    for (bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled);
+        m.setInterruptFlag(enabled);
+        touch(com1, 100 + 50 * enabled, 100);
+        EXPECT_EQ(m.interruptFlag(), enabled);
+        lift(com1, 100 + 50 * enabled, 100);
+        EXPECT_EQ(m.interruptFlag(), enabled);
+    }
+    // Each touch pressed, moved and released; the handler ran with
+    // interrupts enabled every time.
+    EXPECT_EQ(flagInHandler, std::vector<bool>(flagInHandler.size(), true));
+    EXPECT_GE(flagInHandler.size(), 4u);
+}
+
 } // namespace

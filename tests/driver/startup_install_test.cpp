@@ -197,4 +197,102 @@ TEST(Install, APortThatCannotBeReopenedIsNamedAndWithoutAnyNothingIsInstalled)
     EXPECT_FALSE(panelList);
 }
 
+// A report touched at raw 256, 1024: the cursor goes to 80, 99.
+const uint8_t REPORT_80_99[] = {0x90, 0x10, 0x00, 0x40, 0x00};
+
+TEST(Install, WithAPs2PanelTouchesMoveTheCursorAndPressButtonsAndASecondKorinShowsIt)
+{
+    Pc pc;
+    sim::ControllerLink& aux = pc.ps2();
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    EXPECT_EQ(residentPortIds(pc), std::vector<uint16_t>{PORT_ID_PS2});
+
+    pc.play(aux, "raw 256 1024\nwait 100ms\nlift\n", 20 * sim::MS);
+    Regs down = pc.mouse(3);
+    EXPECT_EQ(down.bx, 1);
+    EXPECT_EQ(down.cx, 80);
+    EXPECT_EQ(down.dx, 99);
+    pc.m.wait(200 * sim::MS);
+    EXPECT_EQ(pc.mouse(3).bx, 0);
+    EXPECT_EQ(pc.mouse(6, 0).bx, 1);
+
+    // KORIN -i talks to the resident driver's PS/2 panel; touches still work.
+    std::string info = pc.out("KORIN -i");
+    EXPECT_NE(info.find(" PS2:\tMapping: (0,0)-(1000,1000) 0\n"), std::string::npos) << info;
+    pc.play(aux, "raw 1024 1024\nlift\n", 50 * sim::MS);
+    EXPECT_EQ(pc.mouse(3).cx, 320);
+    EXPECT_EQ(pc.mouse(5, 0).bx, 2);
+}
+
+// A client's event handler that calls INT 33h itself, as programs do.
+struct NestingClient {
+    explicit NestingClient(Pc& pc) : pc(pc)
+    {
+        FarCode handler = pc.m.systemRoutine("client event handler", [this](Regs&) {
+            ++calls;
+            Regs position{};
+            position.ax = 3;
+            this->pc.m.callInterrupt(0x33, position);
+        });
+        Regs set{};
+        set.ax = 0x0C;
+        set.cx = 0x1F;
+        set.dx = handler.offset;
+        set.es = handler.segment;
+        int86(0x33, set);
+    }
+    Pc& pc;
+    int calls = 0;
+};
+
+TEST(Install, AWriteToThePs2PanelInsideAMouseCallLeavesAWaitingReportByteForAfterTheCall)
+{
+    Pc pc;
+    pc.ps2();
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    FarPtr panel{};
+    ASSERT_TRUE(korinPanelList(panel));
+    uint16_t handle = pc.read16(farAdd(panel, 2));
+    NestingClient client(pc);
+
+    // Four bytes of a report processed, the fifth held in the 8042.
+    for (int i = 0; i < 4; ++i)
+        pc.m.kbc().auxSend(REPORT_80_99[i]);
+    pc.m.wait(10 * sim::MS);
+    pc.m.setInterruptFlag(false);
+    pc.m.kbc().auxSend(REPORT_80_99[4]);
+    pc.m.wait(5 * sim::MS);
+
+    const FarPtr frame = farPtr(0x1000, 0x10); // plain conventional memory
+    pc.m.write8(frame, 0x01);
+    pc.m.write8(farAdd(frame, 1), 'c');
+    pc.m.write8(farAdd(frame, 2), 0x0D);
+    Regs send{};
+    send.ax = PRIV_SEND_FRAME;
+    send.bx = frame.offset;
+    send.cx = uint16_t(handle << 8 | 3);
+    send.dx = frame.segment;
+    send.si = 0x4444;
+    send.di = 0x5555;
+    Regs out = send;
+    int86(0x33, out);
+    EXPECT_EQ(client.calls, 0) << "the report was processed inside the mouse call";
+    EXPECT_FALSE(pc.m.interruptFlag());
+    EXPECT_EQ(out.ax, ANS_DONE);
+    EXPECT_EQ(out.bx, send.bx);
+    EXPECT_EQ(out.cx, send.cx);
+    EXPECT_EQ(out.dx, send.dx);
+    EXPECT_EQ(out.si, send.si);
+    EXPECT_EQ(out.di, send.di);
+
+    // Once interrupts are back the report is processed and the frame goes out.
+    pc.m.setInterruptFlag(true);
+    pc.m.wait(20 * sim::MS);
+    EXPECT_GE(client.calls, 1);
+    Regs pos = pc.mouse(3);
+    EXPECT_EQ(pos.bx, 1);
+    EXPECT_EQ(pos.cx, 80);
+    EXPECT_EQ(pos.dx, 99);
+}
+
 } // namespace
