@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/program.h"
 #include "sim/machine_impl.h"
 
 namespace sim {
@@ -198,6 +199,12 @@ uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, u
     if (name.empty() || program == programs.end()) {
         lastDosError = 2;
         return 2;
+    }
+    if (machine.config().processor != Processor::I386) {
+        std::string message = processorRequiredMessage;
+        console += message.substr(0, message.find('$'));
+        *exitCode = PROCESSOR_EXIT_CODE;
+        return 0;
     }
     int child = instances.create(name);
     if (child < 0) {

@@ -20,7 +20,11 @@ class Kbc8042;
 
 using ProgramMain = int (*)(int argc, char** argv, char** envp);
 
+// What the start-up code's processor check finds.
+enum class Processor { I8086, I286, I386 };
+
 struct Config {
+    Processor processor = Processor::I386; // below the 386 no program gets to run
     bool auxDevicePresent = true;   // INT 15h C204h answers with carry clear
     uint8_t videoMode = 3;          // BIOS video mode byte
     std::string driveC;             // host directory mounted as C:\ (empty: a fresh temporary one)

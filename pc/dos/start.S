@@ -1,3 +1,5 @@
+#include "pc/processor.h"
+
 // First code of every DOS program, at 100h: CS = DS = ES = SS = the PSP.
     .code16
     .section .text.start,"ax",@progbits
@@ -8,6 +10,27 @@ _start:
 // Runs once, so it is transient code: only the jump above stays resident.
     .section .transient.text,"ax",@progbits
 startup:
+    // The processor first, in 8086 code: FLAGS bits 12-15 cannot be cleared
+    // on an 8086 or 8088, and cannot be set in real mode on a 286.
+    pushfw
+    pushfw
+    popw %ax
+    andw $0x0FFF, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %bx
+    movw $0xF000, %ax
+    pushw %ax
+    popfw
+    pushfw
+    popw %cx
+    popfw
+    andw $0xF000, %bx
+    cmpw $0xF000, %bx
+    je below386
+    testw $0xF000, %cx
+    jz below386
     // The upper half of ESP is undefined under DOS, and the compiler
     // addresses the stack through ESP.
     movzwl %sp, %esp
@@ -25,5 +48,15 @@ startup:
     // pcdos_start exits through DOS and does not return.
 1:  hlt
     jmp 1b
+
+below386:
+    movw %cs, %ax
+    movw %ax, %ds
+    movw $processorRequiredMessage, %dx
+    movb $0x09, %ah
+    int $0x21
+    movb $0x4C, %ah
+    movb $PROCESSOR_EXIT_CODE, %al
+    int $0x21
 
     .section .note.GNU-stack,"",@progbits

@@ -295,4 +295,21 @@ TEST(Install, AWriteToThePs2PanelInsideAMouseCallLeavesAWaitingReportByteForAfte
     EXPECT_EQ(pos.dx, 99);
 }
 
+TEST(Install, BelowA386NothingRunsButTheMessage)
+{
+    for (sim::Processor cpu : {sim::Processor::I8086, sim::Processor::I286}) {
+        sim::Config config;
+        config.processor = cpu;
+        Pc pc(config);
+        pc.serial(0);
+        FarCode before = pc.m.getVectorOf(0x33);
+        sim::RunResult r = pc.run("KORIN");
+        EXPECT_EQ(r.output, "This program requires an 80386 or later processor\r\n");
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_FALSE(r.resident);
+        EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+        EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), "");
+    }
+}
+
 } // namespace
