@@ -3,9 +3,11 @@
 // copy. Hands over to installDriver when panels were found.
 #include "driver/startup.h"
 
-#include "driver/install.h"
 #include "api/korin_client.h"
+#include "api/port_names.h"
+#include "driver/install.h"
 #include "link/link.h"
+#include "pc/bios.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "port/port.h"
@@ -13,7 +15,6 @@
 #include "port/serial.h"
 #include "rt/format.h"
 #include "rt/time.h"
-#include "api/port_names.h"
 #include "settings/settings_format.h"
 
 uint16_t optHelp, optInfo, optTest;
@@ -26,9 +27,45 @@ namespace {
 // A list that does not end within this many records is not followed further.
 enum : uint16_t { MAX_LISTED_PANELS = 64 };
 
-bool isDetectReply(const uint8_t* bytes, int16_t count)
+bool isDetectReply(const uint8_t* bytes, uint16_t count)
 {
     return count >= 3 && bytes[0] == SOH && bytes[1] == 'P' && bytes[2] == CR;
+}
+
+enum : uint16_t {
+    PROBE_POLL_MS = 10,
+    // A device that has taken none of the command's bytes by then never got
+    // it (a PS/2 port without a device acknowledges nothing).
+    PROBE_SEND_WAIT_MS = 100,
+};
+// PROBE_WAIT_MS in BIOS ticks, rounded up: where the BIOS has no wait
+// service a poll lasts a whole tick.
+const uint32_t PROBE_WAIT_TICKS = (uint32_t(PROBE_WAIT_MS) * 182 + 9999) / 10000;
+
+enum ProbeOutcome { PROBE_ANSWERED, PROBE_SILENT, PROBE_NOT_SENT };
+
+// One attempt at the rate set: 'J', then what arrives, until the reply's
+// first three bytes are in or PROBE_WAIT_MS has passed. Judged, as a whole
+// wait would be, on the first three of up to PROBE_READ_MAX bytes.
+ProbeOutcome probeAttempt(PortHandle h)
+{
+    int16_t sent = sendCommand(h, 'J');
+    uint8_t reply[PROBE_READ_MAX];
+    uint16_t count = 0;
+    uint32_t start = biosTicks();
+    for (uint16_t waited = 0;; waited = uint16_t(waited + PROBE_POLL_MS)) {
+        int16_t got = portRead(h, reply + count, uint16_t(PROBE_READ_MAX - count));
+        if (got > 0)
+            count = uint16_t(count + got);
+        if (count >= 3)
+            break;
+        if (waited == PROBE_SEND_WAIT_MS && sent > 0 && portIoctl(h, PORT_OUTPUT_PENDING, 0, 0) == sent)
+            return PROBE_NOT_SENT;
+        if (waited >= PROBE_WAIT_MS || biosTicksSince(start) > PROBE_WAIT_TICKS)
+            break;
+        delayMs(PROBE_POLL_MS);
+    }
+    return isDetectReply(reply, count) ? PROBE_ANSWERED : PROBE_SILENT;
 }
 
 } // namespace
@@ -76,16 +113,17 @@ int16_t probePanels()
             printOut("no panel found\n");
             continue;
         }
-        for (uint16_t j = 0; j < RATE_COUNT; ++j) {
+        // Where no UART answers, no controller can: no attempts to wait out.
+        bool present = portIoctl(h, PORT_HARDWARE_PRESENT, 0, 0) != 0; // the PS/2 driver refuses: fine
+        for (uint16_t j = 0; present && j < RATE_COUNT; ++j) {
             portIoctl(h, PORT_SET_DIVISOR, divisorTable[j], 0); // the PS/2 driver refuses: fine
-            sendCommand(h, 'J');
-            delayMs(PROBE_WAIT_MS);
-            uint8_t reply[PROBE_READ_MAX];
-            if (isDetectReply(reply, portRead(h, reply, sizeof reply))) {
+            ProbeOutcome outcome = probeAttempt(h);
+            if (outcome == PROBE_ANSWERED) {
                 foundRate[i] = int16_t(j);
                 ++found;
-                break;
             }
+            if (outcome != PROBE_SILENT)
+                break;
         }
         printOut(foundRate[i] >= 0 ? "OK\n" : "no panel found\n");
         portClose(h);

@@ -10,12 +10,6 @@ const uint16_t POLL_MS = 10;
 // The wait in BIOS ticks (18.2 per second), rounded up.
 const uint32_t WAIT_TICKS = (uint32_t(QUERY_TEXT_WAIT_MS) * 182 + 9999) / 10000;
 
-uint32_t ticksSince(uint32_t start)
-{
-    uint32_t now = biosTicks();
-    return now >= start ? now - start : now + BIOS_TICKS_PER_DAY - start; // midnight
-}
-
 } // namespace
 
 // Gives up after QUERY_TEXT_WAIT_MS, counted both in waits of POLL_MS while
@@ -40,7 +34,7 @@ void queryText(PortHandle handle, char letter, char* text)
         n = uint16_t(n + got);
         if (gotCr)
             break;
-        if (waited >= QUERY_TEXT_WAIT_MS || ticksSince(start) > WAIT_TICKS)
+        if (waited >= QUERY_TEXT_WAIT_MS || biosTicksSince(start) > WAIT_TICKS)
             return;
         if (got == 0) {
             biosWaitMs(POLL_MS);

@@ -10,6 +10,13 @@ void biosSetCursorShape(uint8_t startLine, uint8_t endLine);
 
 enum : uint32_t { BIOS_TICKS_PER_DAY = 0x1800B0 };
 uint32_t biosTicks(); // 0040:006C, 18.2 per second
+// Ticks since a reading of biosTicks, across the midnight where the count
+// goes back to 0.
+inline uint32_t biosTicksSince(uint32_t start)
+{
+    uint32_t now = biosTicks();
+    return now >= start ? now - start : now + BIOS_TICKS_PER_DAY - start;
+}
 
 // Busy waits that let interrupts run (the clock is virtual in the simulation).
 void biosWaitMs(uint16_t ms);

@@ -10,6 +10,12 @@
 enum : uint16_t {
     PORT_SET_DIVISOR = 0,  // a = UART divisor (serial driver only)
     PORT_SET_CALLBACK = 1, // a = receive callback (nearCodeOf), b = its argument
+    // Answers 1 when the chip behind the port answers an existence test,
+    // else 0 (serial driver only: the UART's interrupt enable register).
+    PORT_HARDWARE_PRESENT = 2,
+    // Answers the number of bytes written that have not yet left for the
+    // device (queued, in the UART, or sent and not yet acknowledged).
+    PORT_OUTPUT_PENDING = 3,
 };
 
 // portErrno codes.
@@ -121,3 +127,10 @@ inline bool queueEmpty(const ByteQueue* queue) { return queue->first < 0; }
 // The slot after index i, 0 after the last slot and after -1.
 inline int16_t queueStep(int16_t i) { return uint16_t(i + 1) < QUEUE_SIZE ? int16_t(i + 1) : 0; }
 inline bool queueFull(const ByteQueue* queue) { return queueStep(queue->last) == queue->first; }
+inline uint16_t queueCount(const ByteQueue* queue)
+{
+    if (queueEmpty(queue))
+        return 0;
+    int16_t span = int16_t(queue->last - queue->first);
+    return uint16_t((span < 0 ? span + QUEUE_SIZE : span) + 1);
+}

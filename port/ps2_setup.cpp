@@ -79,12 +79,16 @@ int16_t ps2Close(PortRecord* record)
 
 int16_t ps2Ioctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
 {
-    if (code != PORT_SET_CALLBACK)
-        return -1;
     InterruptGuard guard;
-    record->callback = a;
-    record->callbackArg = b;
-    return 0;
+    if (code == PORT_SET_CALLBACK) {
+        record->callback = a;
+        record->callbackArg = b;
+        return 0;
+    }
+    // The byte awaiting its acknowledgement has not reached the device yet.
+    if (code == PORT_OUTPUT_PENDING)
+        return int16_t(queueCount(nearRef(record->txQueue)) + (sending ? 1 : 0));
+    return -1;
 }
 
 const PortOps ps2Ops = {ps2Open, ps2Close, ps2Write, ps2Ioctl};

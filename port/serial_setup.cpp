@@ -37,12 +37,38 @@ ComSlotSetup setups[COM_SLOTS] = {
 
 uint8_t bit(uint16_t n) { return uint8_t(1u << n); }
 
+// The interrupt controller mask bits that gate an IRQ: its own on the master,
+// or the cascade line on the master and its own on the slave.
+struct IrqMask {
+    uint8_t master, slave;
+};
+IrqMask irqMask(uint16_t irq)
+{
+    return irq < 8 ? IrqMask{bit(irq), 0} : IrqMask{bit(PIC_CASCADE_IRQ), bit(irq - 8)};
+}
+
 // Puts a saved mask bit back: set if it was set before open, else clear.
 void restoreMaskBit(uint16_t port, uint8_t mask, uint8_t saved)
 {
     uint8_t m = inb(port);
     m = saved ? uint8_t(m | mask) : uint8_t(m & ~mask);
     outb(port, m);
+}
+
+// The existence test of 8250 drivers: the interrupt enable register takes 0
+// and 0Fh and gives them back; where no UART is, the bus reads FFh. (The
+// scratch register is no proof: the first 8250 has none.) The register is
+// left as it was.
+bool uartAnswers(uint16_t base)
+{
+    InterruptGuard guard;
+    uint8_t saved = inb(base + UART_IER);
+    outb(base + UART_IER, 0);
+    bool answers = (inb(base + UART_IER) & 0x0F) == 0;
+    outb(base + UART_IER, 0x0F);
+    answers = answers && (inb(base + UART_IER) & 0x0F) == 0x0F;
+    outb(base + UART_IER, saved);
+    return answers;
 }
 
 int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
@@ -69,16 +95,11 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
     slot.current = Near<UartRecord>::of(uart);
 
     uint16_t base = setup.base;
-    uint16_t irq = setup.irq;
+    IrqMask mask = irqMask(setup.irq);
     InterruptGuard guard;
     UartSaveArea& save = setup.save;
-    if (irq < 8) {
-        save.masterMask = inb(PIC_MASTER_DATA) & bit(irq);
-        save.slaveMask = 0;
-    } else {
-        save.masterMask = inb(PIC_MASTER_DATA) & bit(PIC_CASCADE_IRQ);
-        save.slaveMask = inb(PIC_SLAVE_DATA) & bit(irq - 8);
-    }
+    save.masterMask = inb(PIC_MASTER_DATA) & mask.master;
+    save.slaveMask = mask.slave ? inb(PIC_SLAVE_DATA) & mask.slave : 0;
     save.lcr = inb(base + UART_LCR);
     save.mcr = inb(base + UART_MCR);
     outb(base + UART_LCR, UART_LCR_DLAB);
@@ -96,12 +117,9 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
     outb(base + UART_LCR, UART_LCR_WLEN8);
     outb(base + UART_IER, UART_IER_RDI);
     inb(base + UART_LSR);
-    if (irq < 8) {
-        outb(PIC_MASTER_DATA, inb(PIC_MASTER_DATA) & uint8_t(~bit(irq)));
-    } else {
-        outb(PIC_MASTER_DATA, inb(PIC_MASTER_DATA) & uint8_t(~bit(PIC_CASCADE_IRQ)));
-        outb(PIC_SLAVE_DATA, inb(PIC_SLAVE_DATA) & uint8_t(~bit(irq - 8)));
-    }
+    outb(PIC_MASTER_DATA, inb(PIC_MASTER_DATA) & uint8_t(~mask.master));
+    if (mask.slave)
+        outb(PIC_SLAVE_DATA, inb(PIC_SLAVE_DATA) & uint8_t(~mask.slave));
     return 0;
 }
 
@@ -121,18 +139,15 @@ int16_t comClose(PortRecord* record)
     }
     UartRecord* uart = slot->current.get();
     uint16_t base = uart->base;
-    uint16_t irq = uart->irq;
+    IrqMask mask = irqMask(uart->irq);
     {
         InterruptGuard guard;
         setVector(uint8_t(uart->vector), slot->savedVector);
         slot->savedVector = FarCode{0, 0};
         const UartSaveArea& save = *saved;
-        if (irq < 8) {
-            restoreMaskBit(PIC_MASTER_DATA, bit(irq), save.masterMask);
-        } else {
-            restoreMaskBit(PIC_MASTER_DATA, bit(PIC_CASCADE_IRQ), save.masterMask);
-            restoreMaskBit(PIC_SLAVE_DATA, bit(irq - 8), save.slaveMask);
-        }
+        restoreMaskBit(PIC_MASTER_DATA, mask.master, save.masterMask);
+        if (mask.slave)
+            restoreMaskBit(PIC_SLAVE_DATA, mask.slave, save.slaveMask);
         outb(base + UART_LCR, UART_LCR_DLAB);
         outb(base + UART_DLL, save.dll);
         outb(base + UART_DLM, save.dlm);
@@ -148,9 +163,9 @@ int16_t comClose(PortRecord* record)
 
 int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
 {
+    UartRecord* uart = static_cast<UartRecord*>(nearPointerAt(record->driverData));
+    uint16_t base = uart->base;
     if (code == PORT_SET_DIVISOR) {
-        UartRecord* uart = static_cast<UartRecord*>(nearPointerAt(record->driverData));
-        uint16_t base = uart->base;
         // With the divisor latch selected the interrupt routine would read
         // the latch instead of the receive buffer.
         InterruptGuard guard;
@@ -166,6 +181,15 @@ int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
         record->callback = a;
         record->callbackArg = b;
         return 0;
+    }
+    if (code == PORT_HARDWARE_PRESENT)
+        return uartAnswers(base) ? 1 : 0;
+    if (code == PORT_OUTPUT_PENDING) {
+        InterruptGuard guard;
+        uint16_t pending = queueCount(nearRef(record->txQueue));
+        if (!(inb(base + UART_LSR) & UART_LSR_TEMT))
+            ++pending;
+        return int16_t(pending);
     }
     return -1;
 }

@@ -32,16 +32,6 @@ void biosSetCursorShape(uint8_t startLine, uint8_t endLine)
 
 uint32_t biosTicks() { return farRead32(biosDataArea(0x6C)); }
 
-namespace {
-
-uint32_t ticksSince(uint32_t start)
-{
-    uint32_t now = biosTicks();
-    return now >= start ? now - start : now + BIOS_TICKS_PER_DAY - start; // midnight
-}
-
-} // namespace
-
 void biosWaitMs(uint16_t ms)
 {
     uint32_t us = uint32_t(ms) * 1000;
@@ -58,7 +48,7 @@ void biosWaitMs(uint16_t ms)
     bool wasEnabled = interruptsEnabled();
     sti();
     uint32_t start = biosTicks();
-    while (ticksSince(start) < ticks) {
+    while (biosTicksSince(start) < ticks) {
     }
     if (!wasEnabled)
         cli();

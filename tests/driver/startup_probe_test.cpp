@@ -1,6 +1,6 @@
-// KORIN's probe of COM1, COM2 and PS2: the rates in their order, the
-// 2900 ms per attempt on the virtual clock, what counts as an answer, and
-// the lines it prints.
+// KORIN's probe of COM1, COM2 and PS2: the rates in their order, at most
+// 2900 ms per attempt on the virtual clock, what counts as an answer, ports
+// that cannot answer, and the lines it prints.
 #include <gtest/gtest.h>
 
 #include "sim/uart8250.h"
@@ -14,7 +14,7 @@ using startup::Pc;
 
 const std::string TESTING = "Testing only; driver will NOT be installed\n";
 
-TEST(Probe, EachRateIsTriedInOrderWithA2900msWaitUntilTheControllerAnswers)
+TEST(Probe, EachRateIsTriedInOrderWithUpTo2900msEachUntilTheControllerAnswers)
 {
     struct Case {
         uint32_t baud;
@@ -39,7 +39,10 @@ TEST(Probe, EachRateIsTriedInOrderWithA2900msWaitUntilTheControllerAnswers)
         sim::Time began = pc.timeOf("Test COM1...");
         sim::Time ended = pc.timeOf("Test COM1..." + result);
         double seconds = double(ended - began) / sim::SECOND;
-        EXPECT_NEAR(seconds, 2.9 * c.attempts, 0.1);
+        // An attempt that got its answer ends with the reply's third byte.
+        double expected = 2.9 * (c.found ? c.attempts - 1 : c.attempts);
+        EXPECT_GE(seconds, expected);
+        EXPECT_LT(seconds, expected + 0.1);
         // The port with nothing on it waits all four attempts.
         double com2 = double(pc.timeOf("Test COM2...no") - pc.timeOf("Test COM2...")) / sim::SECOND;
         EXPECT_NEAR(com2, 4 * 2.9, 0.1);
@@ -123,6 +126,28 @@ TEST(Probe, NoPanelAnywhereEndsAfterTheProbeLinesAndInstallsNothing)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.resident);
     EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+}
+
+TEST(Probe, PortsThatCannotAnswerEndAtOnce)
+{
+    // Nothing at 2F8h (the second UART moved away), and an 8042 whose
+    // auxiliary port has no device: INT 15h still says there is one.
+    sim::Config config;
+    config.uartBase[1] = 0x3E8;
+    Pc pc(config);
+    pc.serial(0);
+    pc.traceOutput();
+    sim::RunResult r = pc.run("KORIN");
+    EXPECT_EQ(startup::lines(r.output),
+              BANNER + "Test COM1...OK\nTest COM2...no panel found\nTest  PS2...no panel found\nDriver installed\n");
+    pc.m.wait(2 * Pc::POLL); // the trace takes the last lines
+    double com2 = double(pc.timeOf("Test COM2...no") - pc.timeOf("Test COM2...")) / sim::SECOND;
+    EXPECT_LT(com2, 0.01);
+    double ps2 = double(pc.timeOf("Test  PS2...no") - pc.timeOf("Test  PS2...")) / sim::SECOND;
+    EXPECT_GE(ps2, 0.1);
+    EXPECT_LT(ps2, 0.15);
+    // From start to installed: well under 3 s with one panel on COM1.
+    EXPECT_LT(double(pc.timeOf("Driver installed")) / sim::SECOND, 3.0);
 }
 
 } // namespace
