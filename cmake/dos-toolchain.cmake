@@ -14,9 +14,10 @@ set(CMAKE_ASM_COMPILER ${DOS_GCC})
 # Nothing can be linked before the suite's own start-up code exists.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
+# -Oz: the smallest code (the resident driver has a size ceiling).
 # -march=i386: DOSBox has no CMOV. -fno-delete-null-pointer-checks: offset 0
 # is the PSP, not a null pointer to trap on.
-set(DOS_COMMON_FLAGS "-m16 -march=i386 -Os -ffreestanding -fno-pie -fno-stack-protector \
+set(DOS_COMMON_FLAGS "-m16 -march=i386 -Oz -ffreestanding -fno-pie -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-delete-null-pointer-checks -nostdlib \
 -ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${DOS_COMMON_FLAGS}")

@@ -83,30 +83,29 @@ void moveSaveBuffer(bool save)
     }
 }
 
-// The release fields follow the press fields, a word for the count, two for
-// the position.
+// In: BX = button. Out: AX = button status, BX = presses (or releases) of
+// that button since the last call, which sets the count back to 0, CX, DX =
+// where the last one happened.
 void pressReleaseInfo(bool release)
 {
     uint16_t i = regBlock.bx;
     if (i > BUTTON_RIGHT)
         return;
-    // MouseState is packed: the button's words are reached through its bytes.
-    uint8_t* button = reinterpret_cast<uint8_t*>(&mouseState) + offsetof(MouseState, button) + i * sizeof(ButtonState);
-    uint8_t* count = button + offsetof(ButtonState, pressCount) + 2 * release;
-    const uint8_t* at = button + offsetof(ButtonState, pressX) + 4 * release;
+    ButtonState& button = mouseState.button[i];
     regBlock.outAx = buttonStatus();
-    __builtin_memcpy(&regBlock.outBx, count, 2);
-    __builtin_memcpy(&regBlock.outCx, at, 4); // x to CX, y to DX
-    __builtin_memset(count, 0, 2);
+    if (release) {
+        regBlock.outBx = button.releaseCount;
+        regBlock.outCx = uint16_t(button.releaseX);
+        regBlock.outDx = uint16_t(button.releaseY);
+        button.releaseCount = 0;
+    } else {
+        regBlock.outBx = button.pressCount;
+        regBlock.outCx = uint16_t(button.pressX);
+        regBlock.outDx = uint16_t(button.pressY);
+        button.pressCount = 0;
+    }
     regBlock.outMask = OUT_AX | OUT_BX | OUT_CX | OUT_DX;
 }
-static_assert(offsetof(ButtonState, releaseCount) == offsetof(ButtonState, pressCount) + 2 &&
-                  offsetof(ButtonState, releaseX) == offsetof(ButtonState, pressX) + 4,
-              "release fields follow the press fields");
-static_assert(offsetof(ButtonState, pressY) == offsetof(ButtonState, pressX) + 2 &&
-                  offsetof(ButtonState, releaseY) == offsetof(ButtonState, releaseX) + 2,
-              "a position is x, then y");
-static_assert(offsetof(RegBlock, outDx) == offsetof(RegBlock, outCx) + 2, "CX and DX take a position in one copy");
 
 // Show or hide: the indicator byte and cursorShown follow at once, the
 // screen only when the drawn state changes.
@@ -117,7 +116,7 @@ void showCursor(bool show)
     if ((mouseState.cursorDrawn != 0) == show)
         return;
     mouseState.cursorDrawn = show;
-    if (mouseState.cursorType != 1)
+    if (mouseState.cursorType != CURSOR_SOFTWARE_TEXT)
         return;
     if (show)
         drawTextCursor();
@@ -148,7 +147,7 @@ void servReset()
     m.curY = int16_t(screenHeight / 2);
     m.cursorShown = 0;
     m.cursorDrawn = 0;
-    m.cursorType = 1;
+    m.cursorType = CURSOR_SOFTWARE_TEXT;
     m.screenMask = 0xFFFF;
     m.cursorMask = 0x7700;
     m.eventMask = 0;
@@ -238,7 +237,7 @@ void servSetVerticalBound()
 void servSetTextCursor()
 {
     if (regBlock.bx == 0) {
-        mouseState.cursorType = 1;
+        mouseState.cursorType = CURSOR_SOFTWARE_TEXT;
         mouseState.screenMask = regBlock.cx;
         mouseState.cursorMask = regBlock.dx;
     }

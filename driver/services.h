@@ -7,11 +7,7 @@
 
 typedef void (*ServiceRoutine)();
 
-enum : uint16_t {
-    SERVICE_COUNT = 34,
-    SERV_SHOW_CURSOR = 1,
-    SERV_HIDE_CURSOR = 2,
-};
+enum : uint16_t { SERVICE_COUNT = 34 };
 
 extern const ServiceRoutine serviceTable[SERVICE_COUNT];
 

@@ -29,6 +29,7 @@ struct __attribute__((packed)) ButtonState {
 static_assert(sizeof(ButtonState) == 14, "ButtonState is 14 bytes");
 
 enum : uint16_t { BUTTON_LEFT = 0, BUTTON_RIGHT = 1 };
+enum : uint16_t { CURSOR_SOFTWARE_TEXT = 1 };
 
 // Also bytes 8..82 of the save buffer, so the layout is fixed byte by byte.
 struct __attribute__((packed)) MouseState {
@@ -37,7 +38,7 @@ struct __attribute__((packed)) MouseState {
     uint8_t reserved;
     uint8_t cursorShown;  // the client made the cursor visible
     uint8_t cursorDrawn;  // the cursor is on the screen
-    uint16_t cursorType;  // 1 = software text cursor
+    uint16_t cursorType;  // CURSOR_SOFTWARE_TEXT: the one kind drawn
     FarPtr cursorCell;
     uint16_t savedCell;
     uint16_t screenMask;
