@@ -6,7 +6,7 @@
 #include "driver/mouse_entry.h"
 #include "driver/report.h"
 #include "driver/settings.h"
-#include "driver/startup.h"
+#include "driver/main.h"
 #include "driver/state.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"

@@ -1,7 +1,7 @@
 // KORIN's main: options, banner, installation check, the probe of the
 // panel ports, and the information a second start shows about a resident
 // copy. Hands over to installDriver when panels were found.
-#include "driver/startup.h"
+#include "driver/main.h"
 
 #include "api/korin_client.h"
 #include "api/port_names.h"

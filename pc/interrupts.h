@@ -69,12 +69,12 @@ typedef void (*EntryHandler)(EntryFrame& frame);
 //     a far-callable routine (ends with a far return);
 //   PC_ENTRY_DECLARE(entryName)
 //     in a header that the entry's file includes: other files may take
-//     entryAddress(entryName) too.
+//     PC_ENTRY_ADDRESS(entryName) too.
 // The entry loads the program's segments, switches to the private stack
 // (staying below the current stack pointer when it is already on it, or
 // below the point where the program called out to code that switched to a
 // stack of its own), calls
 // handler(frame) and returns with the caller's registers as the frame holds
-// them. entryAddress(entryName) is the FarCode to install or hand out.
+// them. PC_ENTRY_ADDRESS(entryName) is the FarCode to install or hand out.
 
 #include "pc/target.h"

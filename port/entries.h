@@ -13,10 +13,10 @@ PC_ENTRY_DECLARE(portKeyboardEntry);
 // Inline, so that only the start-up code that installs the vectors has them.
 inline FarCode comEntryAddress(uint16_t slot)
 {
-    return slot == 0 ? entryAddress(portCom1Entry) : entryAddress(portCom2Entry);
+    return slot == 0 ? PC_ENTRY_ADDRESS(portCom1Entry) : PC_ENTRY_ADDRESS(portCom2Entry);
 }
-inline FarCode ps2AuxEntryAddress() { return entryAddress(portAuxEntry); }
-inline FarCode ps2KeyboardEntryAddress() { return entryAddress(portKeyboardEntry); }
+inline FarCode ps2AuxEntryAddress() { return PC_ENTRY_ADDRESS(portAuxEntry); }
+inline FarCode ps2KeyboardEntryAddress() { return PC_ENTRY_ADDRESS(portKeyboardEntry); }
 
 namespace com {
 struct ComSlot;

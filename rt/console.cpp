@@ -1,48 +1,20 @@
 // Console output on standard output and standard error, in text mode.
 #include "pc/dos.h"
 #include "rt/format.h"
+#include "rt/text_sink.h"
 
 namespace {
 
-// Buffered so that a call makes few DOS writes; flushed before every call
-// returns, so output of both streams keeps program order.
-struct ConsoleSink : FormatSink {
-    int16_t handle;
-    uint16_t length;
-    char buffer[128];
-};
-
-void flush(ConsoleSink& c)
-{
-    if (c.length > 0)
-        dosWrite(c.handle, c.buffer, c.length);
-    c.length = 0;
-}
-
-void putRaw(ConsoleSink& c, char ch)
-{
-    if (c.length == sizeof c.buffer)
-        flush(c);
-    c.buffer[c.length++] = ch;
-}
-
-void putText(FormatSink& sink, char ch)
-{
-    ConsoleSink& c = static_cast<ConsoleSink&>(sink);
-    if (ch == '\n')
-        putRaw(c, '\r');
-    putRaw(c, ch);
-}
-
-ConsoleSink console;
+// Flushed before every call returns, so output of both streams keeps
+// program order.
+char buffer[128];
+TextSink console;
 
 int printToHandle(int16_t handle, const char* format, va_list args)
 {
-    console.put = putText;
-    console.handle = handle;
-    console.length = 0;
+    startTextSink(console, handle, buffer, sizeof buffer);
     int n = formatToSink(console, format, args);
-    flush(console);
+    flushTextSink(console);
     return n;
 }
 
@@ -68,10 +40,8 @@ int printErr(const char* format, ...)
 
 void writeOut(const char* text)
 {
-    console.put = putText;
-    console.handle = DOS_STDOUT;
-    console.length = 0;
+    startTextSink(console, DOS_STDOUT, buffer, sizeof buffer);
     for (; *text != '\0'; ++text)
-        putText(console, *text);
-    flush(console);
+        putTextChar(console, *text);
+    flushTextSink(console);
 }

@@ -3,25 +3,22 @@
 #include <stdarg.h>
 #include "pc/dos.h"
 #include "rt/format.h"
+#include "rt/text_sink.h"
 
 enum : uint8_t { TEXT_BUFFER = 64, CTRL_Z = 0x1A };
 
-struct TextFile : FormatSink {
+// Writing goes through the sink; reading uses its buffer and length too.
+struct TextFile : TextSink {
     bool open;
     bool writing;
-    int16_t handle;
-    bool failed;
     bool atEnd;          // reading met the end of the file or Ctrl-Z
     uint8_t position;    // next byte to read
-    uint8_t length;      // bytes in buffer
-    char buffer[TEXT_BUFFER];
+    char data[TEXT_BUFFER];
 };
 
 namespace {
 
 TextFile files[RT_MAX_TEXT_FILES];
-
-void putText(FormatSink& sink, char c);
 
 TextFile* takeSlot(int16_t handle, bool writing)
 {
@@ -29,41 +26,16 @@ TextFile* takeSlot(int16_t handle, bool writing)
         return nullptr;
     for (TextFile& f : files) {
         if (!f.open) {
+            startTextSink(f, handle, f.data, TEXT_BUFFER);
             f.open = true;
-            f.put = putText;
-            f.handle = handle;
             f.writing = writing;
-            f.failed = false;
             f.atEnd = false;
             f.position = 0;
-            f.length = 0;
             return &f;
         }
     }
     dosClose(handle);
     return nullptr;
-}
-
-void flush(TextFile& f)
-{
-    if (f.length > 0 && dosWrite(f.handle, f.buffer, f.length) != f.length)
-        f.failed = true;
-    f.length = 0;
-}
-
-void putByte(TextFile& f, char c)
-{
-    if (f.length == TEXT_BUFFER)
-        flush(f);
-    f.buffer[f.length++] = c;
-}
-
-void putText(FormatSink& sink, char c)
-{
-    TextFile& f = static_cast<TextFile&>(sink);
-    if (c == '\n')
-        putByte(f, '\r');
-    putByte(f, c);
 }
 
 // The next byte without taking it, or -1 at the end of the file.
@@ -132,7 +104,7 @@ bool writeText(TextFile* file, const char* text)
     if (!usable(file, true))
         return false;
     for (; *text != '\0'; ++text)
-        putText(*file, *text);
+        putTextChar(*file, *text);
     return !file->failed;
 }
 
@@ -152,7 +124,7 @@ bool closeTextFile(TextFile* file)
     if (file == nullptr || !file->open)
         return false;
     if (file->writing)
-        flush(*file);
+        flushTextSink(*file);
     bool ok = dosClose(file->handle) >= 0 && !file->failed;
     file->open = false;
     return ok;

@@ -48,7 +48,7 @@
         "pcstack_" #stackName "_top:\n"                                                   \
         ".popsection")
 
-// The stub's label as C++ sees it, for entryAddress; declaring it again is
+// The stub's label as C++ sees it, for PC_ENTRY_ADDRESS; declaring it again is
 // harmless.
 #define PC_DOS_STUB_REF(entryName) extern const char pcdos_stub_##entryName[] asm("pcentry_" #entryName)
 

@@ -82,7 +82,7 @@ inline uint16_t stubOffset()
     return offset;
 }
 } // namespace pcdos
-#define entryAddress(entryName) pcdos::codeAddress(pcdos::stubOffset<pcdos_stub_##entryName>())
+#define PC_ENTRY_ADDRESS(entryName) pcdos::codeAddress(pcdos::stubOffset<pcdos_stub_##entryName>())
 
 // The start-up code calls programMain(argc, argv, envp).
 #define PROGRAM_ENTRY(mainFunction) \

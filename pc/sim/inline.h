@@ -46,6 +46,6 @@ FarCode entryAddressOf(const EntryDescriptor& entry);
 #define PC_FAR_ENTRY(entryName, handler, stackName) \
     const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_FAR}
 #define PC_ENTRY_DECLARE(entryName) extern const pcsim::EntryDescriptor entryName
-#define entryAddress(entryName) pcsim::entryAddressOf(entryName)
+#define PC_ENTRY_ADDRESS(entryName) pcsim::entryAddressOf(entryName)
 
 #define PROGRAM_ENTRY(mainFunction)

@@ -7,6 +7,7 @@
 #include "driver/mouse_entry.h"
 #include "driver/report.h"
 #include "port/port.h"
+#include "tests/mouse_call.h"
 
 namespace core {
 
@@ -56,8 +57,8 @@ PC_FAR_ENTRY(clientArmEntry, clientArmCallback, testStack);
 
 } // namespace
 
-FarCode eventHandlerAddress() { return entryAddress(clientEventEntry); }
-FarCode armCallbackAddress() { return entryAddress(clientArmEntry); }
+FarCode eventHandlerAddress() { return PC_ENTRY_ADDRESS(clientEventEntry); }
+FarCode armCallbackAddress() { return PC_ENTRY_ADDRESS(clientArmEntry); }
 
 std::vector<uint8_t> report(bool touching, uint16_t x, uint16_t y)
 {
@@ -126,16 +127,7 @@ void DriverFixture::releaseAt(uint16_t b, int16_t sx, int16_t sy)
 
 Regs DriverFixture::mouse(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx, uint16_t es, uint16_t si, uint16_t di)
 {
-    Regs r{};
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    r.es = es;
-    r.si = si;
-    r.di = di;
-    int86(0x33, r);
-    return r;
+    return ::mouse(ax, bx, cx, dx, es, si, di);
 }
 
 void DriverFixture::watchEvents(uint16_t mask)

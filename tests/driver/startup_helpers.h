@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "api/korin_api.h"
-#include "driver/startup.h"
+#include "driver/main.h"
 #include "emu/controller.h"
 #include "emu/script.h"
 #include "pc/interrupts.h"
 #include "sim/controller_link.h"
 #include "sim/machine.h"
+#include "tests/mouse_call.h"
 
 namespace startup {
 
@@ -84,16 +85,7 @@ public:
     sim::RunResult run(const std::string& command) { return m.run(command); }
     std::string out(const std::string& command) { return lines(run(command).output); }
 
-    Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
-    {
-        Regs r{};
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        int86(0x33, r);
-        return r;
-    }
+    Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) { return ::mouse(ax, bx, cx, dx); }
     uint16_t read16(FarPtr p) { return uint16_t(m.read8(p) | m.read8(farAdd(p, 1)) << 8); }
     void write16(FarPtr p, uint16_t v)
     {

@@ -164,7 +164,7 @@ TEST(Options, InfoFromADriverThatDoesNotAnswerEverythingStopsOrSkipsWithItsMessa
     sim::Config noAux;
     noAux.auxDevicePresent = false;
     Pc pc(noAux);
-    setVector(0x33, entryAddress(fakeDriverEntry));
+    setVector(0x33, PC_ENTRY_ADDRESS(fakeDriverEntry));
     // The mode block, then records: PS2 (cannot open here), a port id outside
     // the table, and one whose next leads back to itself.
     FarPtr block = farPtr(FAKE_SEGMENT, 0);

@@ -68,13 +68,6 @@ void auxInterrupt()
     fakepc::deviceAnswers = false;
 }
 
-uint16_t queueCount(const ByteQueue* q)
-{
-    if (queueEmpty(q))
-        return 0;
-    return uint16_t((q->last - q->first + QUEUE_SIZE) % QUEUE_SIZE + 1);
-}
-
 bool isSubsequence(const std::vector<uint8_t>& part, const std::vector<uint8_t>& whole)
 {
     size_t at = 0;

@@ -12,7 +12,7 @@
 #include "pc/cpu.h"
 #include "pc/hw/uart8250.h"
 #include "pc/interrupts.h"
-#include "tests/dos/korin/mouse_call.h"
+#include "tests/mouse_call.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "rt/convert.h"

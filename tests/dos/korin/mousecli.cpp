@@ -10,7 +10,7 @@
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/interrupts.h"
-#include "tests/dos/korin/mouse_call.h"
+#include "tests/mouse_call.h"
 #include "pc/program.h"
 #include "rt/convert.h"
 #include "rt/format.h"
@@ -59,7 +59,7 @@ int mousecliMain(int argc, char** argv, char** envp)
     Regs start = mouse(3);
     printOut("start %d,%d buttons %d\n", int16_t(start.cx), int16_t(start.dx), start.bx);
 
-    FarCode handler = entryAddress(clientEvent);
+    FarCode handler = PC_ENTRY_ADDRESS(clientEvent);
     mouse(0x0C, 0, ALL_EVENTS, handler.offset, handler.segment);
     uint32_t began = biosTicks();
     uint32_t limit = seconds * 182 / 10;

@@ -7,7 +7,7 @@
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/interrupts.h"
-#include "tests/dos/korin/mouse_call.h"
+#include "tests/mouse_call.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "rt/convert.h"
@@ -87,7 +87,7 @@ int tdemoMain(int argc, char** argv, char** envp)
     video.ax = 0x0003;
     int86(0x10, video);
     line(0, " Touch demo: touch the screen; the cursor follows, a held button draws. Any key ends.", ATTR_TITLE);
-    FarCode handler = entryAddress(demoEvent);
+    FarCode handler = PC_ENTRY_ADDRESS(demoEvent);
     mouse(0x0C, 0, PRESS_OR_RELEASE, handler.offset, handler.segment);
     mouse(1);
 

@@ -197,8 +197,8 @@ void checkFarMemory()
 void checkEntries()
 {
     FarCode old = getVector(TEST_VECTOR);
-    setVector(TEST_VECTOR, entryAddress(testInterrupt));
-    report("setVector", getVector(TEST_VECTOR) == entryAddress(testInterrupt));
+    setVector(TEST_VECTOR, PC_ENTRY_ADDRESS(testInterrupt));
+    report("setVector", getVector(TEST_VECTOR) == PC_ENTRY_ADDRESS(testInterrupt));
 
     Regs r = {};
     r.ax = 0x1234;
@@ -227,13 +227,13 @@ void checkEntries()
            outerFrame == top - 48 && innerFrame < outerFrame && innerFrame > bottom && nestedAx == 0xBDBD, detail);
 
     interruptCalls = 0;
-    callAsInterrupt(entryAddress(testInterrupt));
+    callAsInterrupt(PC_ENTRY_ADDRESS(testInterrupt));
     report("callAsInterrupt", interruptCalls == 1);
     setVector(TEST_VECTOR, old);
 
     r = Regs{1, 2, 3, 4, 5, 6, 7, 0x0040, 0xB800, 0};
     interruptsOffInside = false;
-    farCall(entryAddress(testFar), r);
+    farCall(PC_ENTRY_ADDRESS(testFar), r);
     formatTo(detail, sizeof detail, "%04X %04X %04X %04X %04X %04X %04X %04X", seenAx, seenBx, seenCx, seenDx,
              seenSi, seenDi, seenDs, seenEs);
     report("far entry registers",
@@ -244,7 +244,7 @@ void checkEntries()
     // A hardware interrupt (the clock, through the BIOS's user tick hook)
     // enters while the main line runs, and chains to the previous handler.
     oldTimer = getVector(TIMER_VECTOR);
-    setVector(TIMER_VECTOR, entryAddress(timerInterrupt));
+    setVector(TIMER_VECTOR, PC_ENTRY_ADDRESS(timerInterrupt));
     uint32_t start = biosTicks();
     while (biosTicks() - start < 4) {
     }
@@ -389,8 +389,8 @@ int reentryTest()
 {
     for (uint16_t i = 0; i < 3; ++i)
         oldVectors[i] = getVector(reentryVectors[i]);
-    setVector(TEST_VECTOR, entryAddress(reentryOuter));
-    setVector(INNER_VECTOR, entryAddress(reentryInner));
+    setVector(TEST_VECTOR, PC_ENTRY_ADDRESS(reentryOuter));
+    setVector(INNER_VECTOR, PC_ENTRY_ADDRESS(reentryInner));
     setVector(FOREIGN_VECTOR, codeAt(foreignInt));
     static const char* const names[3] = {"reentry farCall", "reentry callAsInterrupt", "reentry int86"};
     uint16_t bottom = nearOffsetOf(pcstack_reentryStack);
@@ -418,7 +418,7 @@ int reentryTest()
 int residentTest(const char* mode)
 {
     if (compareText(mode, "stay") == 0) {
-        setVector(TEST_VECTOR, entryAddress(testInterrupt));
+        setVector(TEST_VECTOR, PC_ENTRY_ADDRESS(testInterrupt));
         dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
         return 1;
     }

@@ -51,7 +51,7 @@ int counterMain(int argc, char** argv, char** envp)
     uint8_t vector = uint8_t(parseNumber(argv[1]));
     tag = parseNumber(argv[2]);
     previous = getVector(vector);
-    setVector(vector, entryAddress(counterEntry));
+    setVector(vector, PC_ENTRY_ADDRESS(counterEntry));
     if (argc >= 4) {
         dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
         return 2; // residency refused

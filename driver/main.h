@@ -1,6 +1,6 @@
-// KORIN's start-up: options, the installation check, the panel probe and
-// the information about a resident copy. Everything here runs only before
-// the driver goes resident.
+// KORIN's main and what it calls before installation: options, the
+// installation check, the panel probe and the information about a resident
+// copy. Everything here runs only before the driver goes resident.
 #pragma once
 #include <stdint.h>
 
