@@ -179,7 +179,7 @@ def main():
                         help="resident bytes allowed; with --check, more fails")
     parser.add_argument("--check", action="store_true",
                         help="fail when resident code reaches transient code or the size passes the ceiling")
-    parser.add_argument("--startup-only", default=r"putText|putToBuffer|(com|ps2)(Open|Close|Ioctl)",
+    parser.add_argument("--startup-only", default=r"putFormatted|putToBuffer|(com|ps2)(Open|Close|Ioctl)",
                         help="regular expression: transient functions whose address may be taken")
     parser.add_argument("--quiet", action="store_true", help="only the summary line and any failure")
     parser.add_argument("--units", action="store_true", help="list the resident code units, needed or not")
