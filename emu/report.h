@@ -4,15 +4,9 @@
 #include <cstdint>
 
 #include "emu/panel.h"
+#include "link/wire.h"
 
 namespace emu {
-
-constexpr uint8_t SOH = 0x01;
-constexpr uint8_t CR = 0x0D;
-
-constexpr uint8_t REPORT_START = 0x80; // bit 7: only byte 0 of a report has it
-constexpr uint8_t REPORT_TOUCHED = 0x10;
-constexpr int REPORT_SIZE = 5;
 
 using Report = std::array<uint8_t, REPORT_SIZE>;
 

@@ -3,22 +3,12 @@
 #pragma once
 #include <stdint.h>
 
+#include "link/wire.h"
 #include "port/port.h"
 
-enum : uint8_t {
-    SOH = 0x01,
-    CR = 0x0D,
-};
-
 enum : uint16_t {
-    REPORT_SIZE = 5,
     LINK_TEXT_SIZE = 100,      // queryText's buffer and collection area
     QUERY_TEXT_WAIT_MS = 2000, // how long queryText waits for the CR
-};
-
-enum : uint8_t {
-    REPORT_SYNC = 0x80,  // set only in byte 0 of a report
-    REPORT_TOUCH = 0x10, // in byte 0: touched (clear: lift-off)
 };
 
 // Writes SOH, letter, CR in one portWrite; returns its result.
