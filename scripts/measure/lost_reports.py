@@ -6,9 +6,11 @@ complete reports that reached the driver (through its capture). The touch
 comes twice, 5 s apart: LOSSMTR counts the first one that starts after it
 does, so a slow start at a low cycle setting costs time, not reports. Runs
 DOSBox at cycles=max and at fixed cycle settings, prints sent against
-processed for each, and the lowest setting with no loss.
+processed for each, and the lowest setting with no loss. With --panels 2 a
+second panel on COM2 streams the same at the same time, and the count is
+COM1's, the port with the lower interrupt priority.
 
-  scripts/measure/lost_reports.py [--build DIR] [--no-build] [--cycles max,500,1000,...] [--jobs N]
+  scripts/measure/lost_reports.py [--build DIR] [--no-build] [--cycles max,500,1000,...] [--jobs N] [--panels 1|2]
 """
 import concurrent.futures
 import os
@@ -35,12 +37,14 @@ def reports_sent():
     return (hold - 1) // interval + 1 + 1
 
 
-def measure(cycles, build, script):
+def measure(cycles, build, script, panels):
+    stream = {"args": ["--baud", str(BAUD)], "script": script}
     scenario = {
         "cycles": cycles if cycles == "max" else int(cycles),
         "timeout": START_AFTER + 2 * STREAM_SECONDS + GAP + 300,
-        "serial": {"1": {"args": ["--baud", str(BAUD)], "script": script}},
-        "steps": [{"run": "KORIN.EXE"}, {"run": "LOSSMTR.EXE %d" % (START_AFTER + 2 * STREAM_SECONDS + GAP + 60)}],
+        "serial": {str(n): stream for n in range(1, panels + 1)},
+        "steps": [{"run": "KORIN.EXE"},
+                  {"run": "LOSSMTR.EXE %d %d" % (START_AFTER + 2 * STREAM_SECONDS + GAP + 60, panels)}],
     }
     try:
         korin, meter = dosbox_run.run(scenario, build, "lost%s" % cycles)
@@ -56,6 +60,7 @@ def main():
     parser = dosbox_run.parser(__doc__)
     parser.add_argument("--cycles", default=DEFAULT_CYCLES)
     parser.add_argument("--jobs", type=int, default=3, help="fixed-cycle runs at once (cycles=max runs alone)")
+    parser.add_argument("--panels", type=int, choices=(1, 2), default=1)
     args = parser.parse_args()
     build = dosbox_run.prepared_build(args)
 
@@ -68,15 +73,16 @@ def main():
     results = {}
     try:
         if "max" in settings:
-            results["max"] = measure("max", build, script)
+            results["max"] = measure("max", build, script, args.panels)
         fixed = [c for c in settings if c != "max"]
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            for c, r in zip(fixed, pool.map(lambda c: measure(c, build, script), fixed)):
+            for c, r in zip(fixed, pool.map(lambda c: measure(c, build, script, args.panels), fixed)):
                 results[c] = r
     finally:
         os.remove(script)
 
-    print("reports sent: %d (%d/s at %d baud for %d s, and the lift-off)" % (sent, RATE, BAUD, STREAM_SECONDS))
+    print("reports sent on COM1: %d (%d/s at %d baud for %d s, and the lift-off)%s"
+          % (sent, RATE, BAUD, STREAM_SECONDS, ", COM2 streaming alike" if args.panels == 2 else ""))
     lowest = None
     for c in settings:
         processed, note = results[c]

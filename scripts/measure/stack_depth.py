@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """How deep KORIN's two interrupt stacks are used: KORIN goes resident in
-DOSBox against the emulator, MOUSECLI installs an event handler that calls
-INT 33h from inside the touch processing, the emulator plays two taps, and
+DOSBox against the emulator, MOUSECLI installs an event handler that works
+inside the touch processing as a program's would (INT 33h 01h, 02h, 03h and
+a text cell written), the emulator plays two taps, and
 STACKUSE reports the deepest byte written in the port stack and in the
 INT 33h stack (their addresses come from the link). The stacks start
 zeroed, so a frame that wrote only zeros would not count: return addresses
@@ -40,7 +41,7 @@ def main():
         "cycles": "max",
         "timeout": 150,
         "serial": {"1": {"script": os.path.join(dosbox_run.ROOT, "tests", "dos", "scenarios", "korin_taps.txt")}},
-        "steps": [{"run": "KORIN.EXE"}, {"run": "MOUSECLI.EXE 2 60"}, {"run": probe}],
+        "steps": [{"run": "KORIN.EXE"}, {"run": "MOUSECLI.EXE 2 60 busy"}, {"run": probe}],
     }
     korin, client, used = dosbox_run.run(scenario, build, "stacks")
     if "Driver installed" not in (korin or "") or "all releases seen" not in (client or ""):

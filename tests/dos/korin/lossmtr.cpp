@@ -1,6 +1,8 @@
-// LOSSMTR.EXE [SECONDS]: counts the touch reports that reach the resident
-// driver while the controller streams at 19200 baud. Puts COM1 (held by
-// the driver) at 19200 baud, registers a capture buffer for it, and polls
+// LOSSMTR.EXE [SECONDS [PORTS]]: counts the touch reports that reach the
+// resident driver while the controller streams at 19200 baud. Puts COM1
+// (and with PORTS 2 also COM2, whose panel streams at the same time; COM1
+// has the lower interrupt priority of the two) held by the driver at 19200
+// baud, registers a capture buffer for COM1, and polls
 // INT 33h function 03h in a loop, emptying the buffer with interrupts
 // disabled. Once the line has been quiet for two seconds (so that a touch
 // already under way is not counted), counts the complete reports (a sync
@@ -20,7 +22,7 @@
 
 namespace {
 
-enum : uint16_t { COM1_BASE = 0x3F8, DIVISOR_19200 = 6 };
+enum : uint16_t { COM1_BASE = 0x3F8, COM2_BASE = 0x2F8, DIVISOR_19200 = 6, DIVISOR_9600 = 12 };
 enum : uint32_t { QUIET_TICKS = 37 }; // 2 s at 18.2 Hz
 
 struct Capture {
@@ -30,14 +32,14 @@ struct Capture {
 Capture capture;
 uint8_t chunk[CAPTURE_CAPACITY];
 
-void setDivisor(uint16_t divisor)
+void setDivisor(uint16_t base, uint16_t divisor)
 {
     InterruptGuard guard;
-    uint8_t lcr = inb(COM1_BASE + UART_LCR);
-    outb(COM1_BASE + UART_LCR, lcr | UART_LCR_DLAB);
-    outb(COM1_BASE + UART_DLL, uint8_t(divisor));
-    outb(COM1_BASE + UART_DLM, uint8_t(divisor >> 8));
-    outb(COM1_BASE + UART_LCR, lcr);
+    uint8_t lcr = inb(base + UART_LCR);
+    outb(base + UART_LCR, lcr | UART_LCR_DLAB);
+    outb(base + UART_DLL, uint8_t(divisor));
+    outb(base + UART_DLM, uint8_t(divisor >> 8));
+    outb(base + UART_LCR, lcr);
 }
 
 int lossmtrMain(int argc, char** argv, char** envp)
@@ -47,7 +49,10 @@ int lossmtrMain(int argc, char** argv, char** envp)
         printOut("driver not resident\n");
         return 1;
     }
-    setDivisor(DIVISOR_19200);
+    bool twoPanels = argc > 2 && textToLong(argv[2]) == 2;
+    setDivisor(COM1_BASE, DIVISOR_19200);
+    if (twoPanels)
+        setDivisor(COM2_BASE, DIVISOR_19200);
     FarPtr buffer = farAddressOf(&capture);
     if (mouse(PRIV_CAPTURE_ON, buffer.offset, PORT_ID_COM1, buffer.segment).ax != ANS_DONE) {
         printOut("capture refused\n");
@@ -96,7 +101,9 @@ int lossmtrMain(int argc, char** argv, char** envp)
             bytes += n;
     }
     mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1);
-    setDivisor(12);
+    setDivisor(COM1_BASE, DIVISOR_9600);
+    if (twoPanels)
+        setDivisor(COM2_BASE, DIVISOR_9600);
     printOut("reports %lu cut %lu bytes %lu fullest %u lift %s\n", (unsigned long)reports, (unsigned long)cut,
              (unsigned long)bytes, unsigned(fullest), lifted ? "yes" : "no");
     return lifted ? 0 : 1;

@@ -1,4 +1,4 @@
-// MOUSECLI.EXE RELEASES [SECONDS]: an INT 33h client of the resident driver.
+// MOUSECLI.EXE RELEASES [SECONDS [busy]]: an INT 33h client of the resident driver.
 // Resets the mouse, installs an event handler for every event, and waits
 // (at most SECONDS, default 90) until the left button was released RELEASES
 // times. Prints the reset answer, the start position, every event the
@@ -6,14 +6,18 @@
 // press and release counts and positions. The exit code is 0 when all the
 // releases came, else 1. The handler itself calls function 03h, as a
 // client may from inside the driver's touch processing, and records what
-// that nested call answered.
+// that nested call answered. With "busy" the handler does more, as a real
+// program's would: it shows the cursor, hides it, writes a text cell with
+// the event's position into the top row and shows the cursor again.
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/interrupts.h"
-#include "tests/mouse_call.h"
+#include "pc/memory.h"
 #include "pc/program.h"
 #include "rt/convert.h"
 #include "rt/format.h"
+#include "rt/text.h"
+#include "tests/mouse_call.h"
 
 namespace {
 
@@ -27,11 +31,25 @@ Event events[MAX_EVENTS];
 volatile uint16_t eventCount;
 volatile uint16_t releases;
 uint16_t droppedEvents;
+bool busyHandler;
+
+// The top row's cell above the cursor's column, in 80-column text mode.
+void markColumn(uint16_t x)
+{
+    uint16_t column = uint16_t(x / 8 < 80 ? x / 8 : 79);
+    farWrite16(farPtr(0xB800, uint16_t(2 * column)), 0x1F00 | '*');
+}
 
 void onEvent(EntryFrame& frame)
 {
     if (frame.ax() & 4)
         ++releases;
+    if (busyHandler) {
+        mouse(1);
+        mouse(2);
+        markColumn(frame.cx());
+        mouse(1);
+    }
     Regs now = mouse(3);
     if (eventCount < MAX_EVENTS)
         events[eventCount++] = Event{frame.ax(), frame.bx(), frame.cx(), frame.dx(), now};
@@ -50,6 +68,7 @@ int mousecliMain(int argc, char** argv, char** envp)
 {
     uint16_t wanted = uint16_t(argc > 1 ? textToLong(argv[1]) : 1);
     uint32_t seconds = uint32_t(argc > 2 ? textToLong(argv[2]) : 90);
+    busyHandler = argc > 3 && compareTextIgnoreCase(argv[3], "busy") == 0;
     if (farCodeIsNull(getVector(0x33))) {
         printOut("no mouse driver\n");
         return 1;
