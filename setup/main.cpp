@@ -73,10 +73,12 @@ int setupMain(int argc, char** argv, char** envp)
         printErr("\nDestination %s does not exist; shall I create it? (Y/n)", destination);
         if (!userSaysYes()) {
             printErr("\n\nPlease choose another path to install.\n");
+            enterDrive(source); // a refused installation leaves the user where they were
             return EXIT_FAILED;
         }
         if (createPath(destination) != 0) {
             printErr("\n\nCan not access directory %s .\n", destination);
+            enterDrive(source);
             return EXIT_FAILED;
         }
         enterDrive(destination);

@@ -160,6 +160,7 @@ TEST_F(Setup, FiveOtherKeysBeepAndAnswerNo)
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errorOutput, question("D:\\TOUCH\\") + "\a\a\a\a\a" + ANOTHER_PATH);
     EXPECT_FALSE(exists("D:\\TOUCH"));
+    EXPECT_EQ(dosCurrentDrive(), 2); // back on the source's drive
     ASSERT_TRUE(biosKeyAvailable());
     EXPECT_EQ(biosReadKey(), KEY_Y);
 }
@@ -217,6 +218,7 @@ TEST_F(Setup, ADirectoryThatCanNotBeMadeFailsAfterTheAnswer)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errorOutput, question("D:\\A\\FILE\\SUB\\") + "\r\n\r\nCan not access directory D:\\A\\FILE\\SUB\\ .\r\n");
+    EXPECT_EQ(dosCurrentDrive(), 2);
 }
 
 // 80 characters with the trailing backslash is the longest path; anything
