@@ -73,6 +73,8 @@ function(suite_program name exe)
       list(PREPEND startup ${A_STARTUP})
     endif()
     dos_link(${name} ${exe} "${startup}")
+    # Which target builds bin/<EXE>.EXE, for the distribution (dist/).
+    set_property(GLOBAL PROPERTY SUITE_DOS_TARGET_${exe} ${name})
   else()
     suite_library(${name} SOURCES ${A_SOURCES} STARTUP ${A_STARTUP} DEPS ${A_DEPS})
   endif()

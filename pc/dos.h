@@ -34,6 +34,12 @@ uint16_t dosLastError();
 // current one) without drive and leading backslash, into 64 bytes.
 uint8_t dosCurrentDrive();
 int16_t dosCurrentDirectory(uint8_t drive, char* buffer64);
+// Makes a drive (0 = A:) the current one; -1 when it is still not current
+// (no such drive).
+int16_t dosSetCurrentDrive(uint8_t drive);
+// Changes the current directory of the path's drive (function 3Bh); the
+// current drive stays.
+int16_t dosChangeDirectory(const char* path);
 int16_t dosMakeDirectory(const char* path);
 // File attributes (function 4300h), or -1 when the path does not exist.
 int16_t dosFileAttributes(const char* path);

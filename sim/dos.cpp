@@ -1,5 +1,6 @@
-// The simulated PC's DOS: drive C: on a host directory, files, the current
-// directory, and running programs as instances (exec, exit, stay resident).
+// The simulated PC's DOS: drives C: and D: on host directories, the current
+// drive and each drive's current directory, files, and running programs as
+// instances (exec, exit, stay resident).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,16 +62,21 @@ std::string findEntry(const std::string& directory, const std::string& name)
 
 } // namespace
 
+static std::string temporaryDirectory(std::vector<std::string>& made)
+{
+    char pattern[] = "/tmp/simdrive-XXXXXX";
+    if (!mkdtemp(pattern))
+        throw MachineFault("cannot create a directory for a drive");
+    made.push_back(pattern);
+    return pattern;
+}
+
 void Machine::Impl::setUpDrive()
 {
-    driveC = machine.config().driveC;
-    if (driveC.empty()) {
-        char pattern[] = "/tmp/simdrive-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw MachineFault("cannot create a directory for drive C:");
-        driveC = pattern;
-        tempDirectories.push_back(driveC);
-    }
+    const Config& config = machine.config();
+    drives['C'].host = config.driveC.empty() ? temporaryDirectory(tempDirectories) : config.driveC;
+    if (config.driveDPresent)
+        drives['D'].host = config.driveD.empty() ? temporaryDirectory(tempDirectories) : config.driveD;
 }
 
 void Machine::Impl::removeTemporaryDrive()
@@ -85,20 +91,23 @@ void Machine::Impl::removeTemporaryDrive()
     }
 }
 
-// DOS path (absolute or relative to the current directory, drive C: only)
-// to its components, upper-cased, with . and .. resolved; false if invalid.
-static bool dosComponents(const std::string& currentDirectory, const std::string& dosPath,
-                          std::vector<std::string>& out)
+static char driveLetterOf(const std::string& dosPath, char currentDrive)
 {
-    std::string path = dosPath;
-    if (path.size() >= 2 && path[1] == ':') {
-        if (toupper(uint8_t(path[0])) != 'C')
-            return false;
-        path = path.substr(2);
-    }
+    return dosPath.size() >= 2 && dosPath[1] == ':' ? char(toupper(uint8_t(dosPath[0]))) : currentDrive;
+}
+
+// A path without a leading backslash starts at its drive's current directory.
+bool Machine::Impl::dosComponents(const std::string& dosPath, char& drive,
+                                  std::vector<std::string>& out) const
+{
+    drive = driveLetterOf(dosPath, currentDrive);
+    auto it = drives.find(drive);
+    if (it == drives.end())
+        return false;
+    std::string path = dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(2) : dosPath;
     std::vector<std::string> parts;
     if (path.empty() || (path[0] != '\\' && path[0] != '/'))
-        parts = splitComponents(currentDirectory);
+        parts = splitComponents(it->second.currentDirectory);
     for (const std::string& p : splitComponents(path)) {
         if (p == ".")
             continue;
@@ -115,13 +124,13 @@ static bool dosComponents(const std::string& currentDirectory, const std::string
 
 // Existing components keep their host spelling; new ones are upper case, as
 // DOS writes them. With mustExist, a missing component gives "".
-static std::string mapToHost(const std::string& driveC, const std::string& currentDirectory,
-                             const std::string& dosPath, bool mustExist)
+static std::string mapToHost(const Machine::Impl& impl, const std::string& dosPath, bool mustExist)
 {
+    char drive;
     std::vector<std::string> parts;
-    if (!dosComponents(currentDirectory, dosPath, parts))
+    if (!impl.dosComponents(dosPath, drive, parts))
         return "";
-    std::string host = driveC;
+    std::string host = impl.drives.at(drive).host;
     for (const std::string& p : parts) {
         std::string existing = findEntry(host, p);
         if (existing.empty() && mustExist)
@@ -133,12 +142,12 @@ static std::string mapToHost(const std::string& driveC, const std::string& curre
 
 std::string Machine::Impl::hostPathOf(const std::string& dosPath) const
 {
-    return mapToHost(driveC, currentDirectory, dosPath, false);
+    return mapToHost(*this, dosPath, false);
 }
 
 std::string Machine::Impl::findHostPath(const std::string& dosPath) const
 {
-    return mapToHost(driveC, currentDirectory, dosPath, true);
+    return mapToHost(*this, dosPath, true);
 }
 
 std::string Machine::hostPath(const std::string& dosPath) const { return impl_->hostPathOf(dosPath); }

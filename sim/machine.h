@@ -28,6 +28,8 @@ struct Config {
     bool auxDevicePresent = true;   // INT 15h C204h answers with carry clear
     uint8_t videoMode = 3;          // BIOS video mode byte
     std::string driveC;             // host directory mounted as C:\ (empty: a fresh temporary one)
+    bool driveDPresent = false;     // a second drive D:; every other drive is missing
+    std::string driveD;             // host directory mounted as D:\ (empty: a fresh temporary one)
     std::vector<std::string> environment; // "NAME=value" strings every program gets
     Time ioCost = 1 * US;           // virtual time each platform call takes
     uint16_t uartBase[2] = {0x3F8, 0x2F8}; // where COM1 and COM2 sit on the bus
@@ -104,7 +106,7 @@ public:
     uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode);
     int residentCount() const;
 
-    // Drive C: on the host.
+    // Drives C: and D: on the host; a path without a drive is on the current one.
     std::string hostPath(const std::string& dosPath) const;
     std::string readFile(const std::string& dosPath) const;
     void writeFile(const std::string& dosPath, const std::string& contents);

@@ -59,6 +59,12 @@ struct OpenFile {
     int fd;
 };
 
+// A drive letter's host directory and the current directory DOS keeps for it.
+struct Drive {
+    std::string host;
+    std::string currentDirectory; // without drive and leading backslash, upper case
+};
+
 struct Machine::Impl {
     explicit Impl(Machine& m);
 
@@ -74,12 +80,13 @@ struct Machine::Impl {
     std::deque<uint16_t> keys;
     std::string console;      // standard output of every program, in order
     std::string errorConsole; // standard error
-    std::string driveC;       // host directory
-    std::string currentDirectory; // without drive and leading backslash
+    std::map<char, Drive> drives; // by upper-case letter
+    char currentDrive = 'C';
     std::vector<std::string> tempDirectories;
     std::map<int16_t, OpenFile> files;
     uint16_t lastDosError = 0;
     uint16_t cursorShape = 0x0607;
+    uint8_t pendingScanCode = 0; // the second byte of an extended key read through DOS
 
     // pc/sim reaches these:
     uint8_t* farBytes(FarPtr p, uint16_t length);
@@ -91,6 +98,9 @@ struct Machine::Impl {
     uint16_t takeKey();
     std::string hostPathOf(const std::string& dosPath) const;
     std::string findHostPath(const std::string& dosPath) const;
+    // DOS path to its components, upper-cased, with . and .. resolved; false
+    // when it names a missing drive.
+    bool dosComponents(const std::string& dosPath, char& drive, std::vector<std::string>& parts) const;
     uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode);
 };
 

@@ -172,6 +172,25 @@ int16_t dosCurrentDirectory(uint8_t drive, char* buffer64)
     return dos(r) ? 0 : -1;
 }
 
+int16_t dosSetCurrentDrive(uint8_t drive)
+{
+    // Function 0Eh reports no error: whether the drive is current tells.
+    Regs r = dosRegs(0x0E00);
+    r.dx = drive;
+    int86(0x21, r);
+    if (dosCurrentDrive() == drive)
+        return 0;
+    lastError = 15; // invalid drive
+    return -1;
+}
+
+int16_t dosChangeDirectory(const char* path)
+{
+    Regs r = dosRegs(0x3B00);
+    r.dx = near(path);
+    return dos(r) ? 0 : -1;
+}
+
 int16_t dosMakeDirectory(const char* path)
 {
     Regs r = dosRegs(0x3900);

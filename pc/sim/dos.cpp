@@ -145,18 +145,55 @@ int16_t dosClose(int16_t handle)
 
 uint16_t dosLastError() { return impl().lastDosError; }
 
-uint8_t dosCurrentDrive() { return 2; }
+uint8_t dosCurrentDrive()
+{
+    machine().platformCall();
+    return uint8_t(impl().currentDrive - 'A');
+}
 
 int16_t dosCurrentDirectory(uint8_t drive, char* buffer64)
 {
     machine().platformCall();
-    if (drive != 0 && drive != 3)
+    char letter = drive == 0 ? impl().currentDrive : char('A' + drive - 1);
+    auto it = impl().drives.find(letter);
+    if (it == impl().drives.end())
         return fail(15);
-    const std::string& dir = impl().currentDirectory;
+    const std::string& dir = it->second.currentDirectory;
     size_t n = dir.size() < 63 ? dir.size() : 63;
     for (size_t i = 0; i < n; ++i)
         buffer64[i] = dir[i];
     buffer64[n] = 0;
+    return 0;
+}
+
+int16_t dosSetCurrentDrive(uint8_t drive)
+{
+    machine().platformCall();
+    char letter = char('A' + drive);
+    if (drive >= 26 || !impl().drives.count(letter))
+        return fail(15);
+    impl().currentDrive = letter;
+    return 0;
+}
+
+// As in DOSBox: a drive alone ("D:") keeps that drive's directory and
+// succeeds; a missing drive is a path not found.
+int16_t dosChangeDirectory(const char* path)
+{
+    machine().platformCall();
+    std::string dosPath = path;
+    char drive;
+    std::vector<std::string> parts;
+    if (!impl().dosComponents(dosPath, drive, parts))
+        return fail(3);
+    std::string host = impl().findHostPath(dosPath);
+    struct stat st;
+    if (dosPath.empty() || host.empty() || stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(3);
+    std::string current;
+    for (const std::string& p : parts)
+        current += (current.empty() ? "" : "\\") + p;
+    impl().drives[drive].currentDirectory = current;
     return 0;
 }
 
@@ -181,8 +218,16 @@ int16_t dosFileAttributes(const char* path)
     return S_ISDIR(st.st_mode) ? int16_t(DOS_ATTR_DIRECTORY) : int16_t(0x20);
 }
 
+// An extended key comes as 0 and then its scan code, as DOS delivers it.
 uint8_t dosReadKeyNoEcho()
 {
     machine().platformCall();
-    return uint8_t(impl().takeKey());
+    if (uint8_t scan = impl().pendingScanCode) {
+        impl().pendingScanCode = 0;
+        return scan;
+    }
+    uint16_t key = impl().takeKey();
+    if ((key & 0xFF) == 0)
+        impl().pendingScanCode = uint8_t(key >> 8);
+    return uint8_t(key);
 }

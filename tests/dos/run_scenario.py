@@ -14,6 +14,9 @@ A scenario is a JSON file:
     },
     "files": {"KORIN.INI": "text"},      written to C: with CR LF line ends
     "copies": {"TS/X.EXE": "@bin/X.EXE"} more files; @bin/ is the DOS build's bin
+    "bin": false,                        leave the build's executables off C:
+    "floppy": true,                      the distribution's floppy image as A:
+    "drives": ["D"],                     more drives, each an empty folder
     "steps": [
       {"set": "COM1=3F8,4"},             SET line
       {"batch": "MD TS"},                any batch line
@@ -29,7 +32,8 @@ A scenario is a JSON file:
   }
 
 Lines compare without trailing blanks. Every DOS executable of the build is
-copied to C:\\ first.
+copied to C:\\ first, unless "bin" is false. Expected and absent files are on
+C: unless their name starts with another drive ("D:\\TOUCH\\KORIN.INI").
 """
 import argparse
 import json
@@ -67,9 +71,17 @@ def missing_in_order(expected, lines):
     return missing
 
 
-def host_name(drive, dos_name):
-    """DOSBox writes files with upper-case names; find one case-insensitively."""
+def host_name(drive, dos_name, drives=None):
+    """DOSBox writes files with upper-case names; find one case-insensitively.
+    A name with a drive other than C: is looked for in that drive's folder."""
     path = drive
+    if len(dos_name) >= 2 and dos_name[1] == ":":
+        letter = dos_name[0].upper()
+        if letter != "C":
+            if not drives or letter not in drives:
+                return None
+            path = drives[letter]
+        dos_name = dos_name[2:].lstrip("\\/")
     for part in dos_name.replace("\\", "/").split("/"):
         try:
             entries = os.listdir(path)
@@ -155,13 +167,17 @@ def build_batch(steps, window):
     return dos_lines("\n".join(lines) + "\n"), runs
 
 
-def dosbox_config(drive, cycles, ports):
+def dosbox_config(drive, cycles, ports, drives, floppy):
     serial = {n: "disabled" for n in ("1", "2", "3", "4")}
     for n, port in ports.items():
         serial[n] = "nullmodem server:127.0.0.1 port:%d transparent:1" % port
     cycles = "max" if cycles == "max" else "fixed %d" % int(cycles)
     # The batch runs from a file: DOSBox's [autoexec] holds only a few lines.
-    autoexec = ["mount c \"%s\"" % drive, "c:", "RUN.BAT"]
+    autoexec = ["mount c \"%s\"" % drive]
+    autoexec += ["mount %s \"%s\"" % (letter.lower(), folder) for letter, folder in sorted(drives.items())]
+    if floppy:
+        autoexec.append("imgmount a \"%s\" -t floppy" % floppy)
+    autoexec += ["c:", "RUN.BAT"]
     return "\n".join([
         "[sdl]", "fullscreen=false", "autolock=false",
         "[dosbox]", "machine=svga_s3", "memsize=16",
@@ -192,13 +208,23 @@ def run(args):
     if not exes:
         print("FAIL %s: no DOS executables in %s: has the DOS build run?" % (name, args.dos_bin))
         return 1
+    floppy = None
+    if scenario.get("floppy"):
+        floppy = args.floppy or os.path.join(os.path.dirname(os.path.abspath(args.dos_bin)), "touchsuite.img")
+        if not os.path.isfile(floppy):
+            print("FAIL %s: no floppy image %s: has the DOS build run?" % (name, floppy))
+            return 1
 
     if args.work_root:
         os.makedirs(args.work_root, exist_ok=True)
     work = tempfile.mkdtemp(prefix="dos-%s-" % name, dir=args.work_root)
     drive = os.path.join(work, "c")
     os.makedirs(drive)
-    for exe in exes:
+    drives = {}
+    for letter in scenario.get("drives", []):
+        drives[letter.upper()] = os.path.join(work, letter.lower())
+        os.makedirs(drives[letter.upper()])
+    for exe in exes if scenario.get("bin", True) else []:
         shutil.copy(os.path.join(args.dos_bin, exe), os.path.join(drive, exe.upper()))
     for dest, src in scenario.get("copies", {}).items():
         src = os.path.join(args.dos_bin, src[5:]) if src.startswith("@bin/") else os.path.join(scenario_dir, src)
@@ -227,7 +253,7 @@ def run(args):
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
             f.write(dosbox_config(drive, scenario.get("cycles", "max"),
-                                  {n: e.port for n, e in emulators.items()}))
+                                  {n: e.port for n, e in emulators.items()}, drives, floppy))
         env = dict(os.environ, HOME=work)
         if not window:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
@@ -256,11 +282,11 @@ def run(args):
             print("C:\\>%s" % step["run"])
             print("\n".join(read_lines(path)).rstrip() if path else "(no output)")
         for dos_name in scenario.get("expect", {}).get("files", {}):
-            path = host_name(drive, dos_name)
+            path = host_name(drive, dos_name, drives)
             print("%s:" % dos_name)
             print("\n".join(read_lines(path)).rstrip() if path else "(missing)")
 
-    failures += check(scenario, drive, runs, emulators)
+    failures += check(scenario, drive, drives, runs, emulators)
     if failures:
         print("FAIL %s (%.1f s), files kept in %s" % (name, elapsed, work))
         for failure in failures:
@@ -272,11 +298,11 @@ def run(args):
     return 0
 
 
-def check(scenario, drive, runs, emulators):
+def check(scenario, drive, drives, runs, emulators):
     failures = []
 
     def expect_lines(label, dos_name, expected):
-        path = host_name(drive, dos_name)
+        path = host_name(drive, dos_name, drives)
         if path is None:
             failures.append("%s: no file %s" % (label, dos_name))
             return
@@ -302,7 +328,7 @@ def check(scenario, drive, runs, emulators):
     for dos_name, expected in expect.get("files", {}).items():
         expect_lines("expected file", dos_name, expected)
     for dos_name in expect.get("absent", []):
-        if host_name(drive, dos_name):
+        if host_name(drive, dos_name, drives):
             failures.append("%s exists but should not" % dos_name)
     for number, expected in expect.get("frames", {}).items():
         if number not in emulators:
@@ -321,6 +347,8 @@ def main():
     parser.add_argument("--dos-bin", required=True, help="the DOS build's bin directory")
     parser.add_argument("--touchemu", default="touchemu")
     parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--floppy", default=None,
+                        help="floppy image for scenarios with \"floppy\" (default: touchsuite.img beside --dos-bin)")
     parser.add_argument("--work-root", default=None, help="where the temporary drive C: folders go")
     parser.add_argument("--keep", action="store_true", help="keep the drive C: folder after a pass")
     parser.add_argument("--show", action="store_true",

@@ -147,6 +147,65 @@ TEST(Machine, DosFilesLiveOnDriveCWithDosNames)
     EXPECT_EQ(dosMakeDirectory("C:\\TOUCH"), -1);
 }
 
+TEST(Machine, EachDriveKeepsItsOwnCurrentDirectory)
+{
+    sim::Config config;
+    config.driveDPresent = true;
+    sim::Machine m(config);
+    char dir[64];
+    EXPECT_EQ(dosCurrentDrive(), 2);
+    ASSERT_EQ(dosMakeDirectory("D:\\WORK"), 0);
+    ASSERT_EQ(dosChangeDirectory("d:\\work"), 0);
+    EXPECT_EQ(dosCurrentDrive(), 2); // changing D:'s directory leaves C: current
+    ASSERT_EQ(dosCurrentDirectory(0, dir), 0);
+    EXPECT_STREQ(dir, "");
+    ASSERT_EQ(dosCurrentDirectory(4, dir), 0);
+    EXPECT_STREQ(dir, "WORK");
+
+    ASSERT_EQ(dosSetCurrentDrive(3), 0);
+    EXPECT_EQ(dosCurrentDrive(), 3);
+    EXPECT_EQ(dosMakeDirectory("NEW"), 0); // relative to D:\WORK
+    EXPECT_EQ(dosFileAttributes("D:\\WORK\\NEW"), DOS_ATTR_DIRECTORY);
+    EXPECT_EQ(dosChangeDirectory("NEW"), 0);
+    ASSERT_EQ(dosCurrentDirectory(0, dir), 0);
+    EXPECT_STREQ(dir, "WORK\\NEW");
+    m.writeFile("D:\\WORK\\NEW\\A.TXT", "a");
+    EXPECT_EQ(m.readFile("A.TXT"), "a");
+    EXPECT_EQ(m.readFile("C:\\A.TXT"), "");
+
+    EXPECT_EQ(dosChangeDirectory("D:\\NONE"), -1);
+    EXPECT_EQ(dosLastError(), 3);
+    EXPECT_EQ(dosChangeDirectory("D:"), 0); // a drive alone keeps its directory, as in DOSBox
+    ASSERT_EQ(dosCurrentDirectory(0, dir), 0);
+    EXPECT_STREQ(dir, "WORK\\NEW");
+    EXPECT_EQ(dosChangeDirectory("\\"), 0);
+    ASSERT_EQ(dosCurrentDirectory(0, dir), 0);
+    EXPECT_STREQ(dir, "");
+}
+
+TEST(Machine, MissingDrivesAnswerInvalidDrive)
+{
+    sim::Machine m; // C: only
+    char dir[64];
+    EXPECT_EQ(dosCurrentDirectory(4, dir), -1);
+    EXPECT_EQ(dosLastError(), 15);
+    EXPECT_EQ(dosCurrentDirectory(17, dir), -1);
+    EXPECT_EQ(dosSetCurrentDrive(16), -1);
+    EXPECT_EQ(dosCurrentDrive(), 2);
+    EXPECT_EQ(dosChangeDirectory("Q:\\"), -1);
+    EXPECT_EQ(dosMakeDirectory("Q:\\X"), -1);
+}
+
+TEST(Machine, DosKeyReadGivesAnExtendedKeyAsZeroAndScanCode)
+{
+    sim::Machine m;
+    m.typeKey(0x4800); // up arrow
+    m.typeKey(0x1559); // Y
+    EXPECT_EQ(dosReadKeyNoEcho(), 0);
+    EXPECT_EQ(dosReadKeyNoEcho(), 0x48);
+    EXPECT_EQ(dosReadKeyNoEcho(), 'Y');
+}
+
 TEST(Machine, BiosAnswersThePointingDeviceCheckAsConfigured)
 {
     for (bool present : {true, false}) {

@@ -270,6 +270,16 @@ void checkFiles()
     char dir[64];
     dir[0] = 'x';
     report("current drive and directory", dosCurrentDrive() == 2 && dosCurrentDirectory(0, dir) == 0 && dir[0] == 0);
+    bool entered = dosChangeDirectory("PCDOSDIR") == 0 && dosCurrentDirectory(3, dir) == 0
+                   && compareText(dir, "PCDOSDIR") == 0;
+    report("change directory", entered && dosChangeDirectory("\\") == 0 && dosCurrentDirectory(0, dir) == 0
+                                   && dir[0] == 0 && dosChangeDirectory("NODIR") == -1 && dosLastError() == 3);
+    // A trailing backslash is accepted; a drive alone keeps that drive's directory.
+    entered = dosChangeDirectory("C:\\PCDOSDIR\\") == 0 && dosChangeDirectory("C:") == 0
+              && dosCurrentDirectory(0, dir) == 0 && compareText(dir, "PCDOSDIR") == 0;
+    report("change directory forms", entered && dosChangeDirectory("C:\\") == 0 && dosChangeDirectory("Q:\\") == -1);
+    report("set current drive", dosSetCurrentDrive(25) == 0 && dosCurrentDrive() == 25 && dosSetCurrentDrive(2) == 0
+                                    && dosSetCurrentDrive(16) == -1 && dosCurrentDrive() == 2);
 }
 
 void checkExec()
