@@ -83,7 +83,7 @@ def host_name(drive, dos_name):
 
 
 class Emulator:
-    def __init__(self, touchemu, number, setup, scenario_dir, work, quit_after):
+    def __init__(self, touchemu, number, setup, scenario_dir, work, quit_after, env=None):
         self.port_file = os.path.join(work, "emu%s.port" % number)
         self.frames = os.path.join(work, "emu%s.frames" % number)
         self.log_path = os.path.join(work, "emu%s.log" % number)
@@ -93,7 +93,7 @@ class Emulator:
             args += ["--script", os.path.join(scenario_dir, setup["script"])]
         args += [str(a) for a in setup.get("args", [])]
         self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, env=env)
         self.port = self._wait_for_port()
 
     def _wait_for_port(self):
