@@ -229,7 +229,10 @@ def run(args):
             f.write(dosbox_config(drive, scenario.get("cycles", "max"),
                                   {n: e.port for n, e in emulators.items()}))
         env = dict(os.environ, HOME=work)
-        if not window:
+        if window:
+            # DOSBox 0.74 finds no video driver of its own under Xvfb.
+            env.setdefault("SDL_VIDEODRIVER", "x11")
+        else:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         command = [dosbox, "-conf", conf] + ([] if window else ["-exit"])
         with open(os.path.join(work, "dosbox.log"), "wb") as log:

@@ -70,6 +70,14 @@ void line(uint16_t row, const char* text, uint8_t attr)
     put(row, 0, padded, attr);
 }
 
+// Sets 80 x 25 text mode, which clears the screen.
+void clearTextScreen()
+{
+    Regs video{};
+    video.ax = 0x0003;
+    int86(0x10, video);
+}
+
 const char* eventName(uint16_t ax)
 {
     return ax & 2 ? "left pressed" : ax & 4 ? "left released" : ax & 8 ? "right pressed" : "right released";
@@ -83,9 +91,7 @@ int tdemoMain(int argc, char** argv, char** envp)
         printOut("no mouse driver\n");
         return 1;
     }
-    Regs video{};
-    video.ax = 0x0003;
-    int86(0x10, video);
+    clearTextScreen();
     line(0, " Touch demo: touch the screen; the cursor follows, a held button draws. Any key ends.", ATTR_TITLE);
     FarCode handler = entryAddress(demoEvent);
     mouse(0x0C, 0, PRESS_OR_RELEASE, handler.offset, handler.segment);
@@ -143,6 +149,7 @@ int tdemoMain(int argc, char** argv, char** envp)
         biosReadKey();
     mouse(2);
     mouse(0x0C, 0, 0, 0, 0);
+    clearTextScreen(); // the summary on a clean screen
     for (uint16_t i = 0; i < shown; ++i)
         printOut("%s at %d,%d\n", eventName(log[i].ax), log[i].x, log[i].y);
     if (lost)
