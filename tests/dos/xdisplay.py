@@ -159,25 +159,31 @@ class WindowSession:
     def move(self, x, y):
         self.xdotool("mousemove", "--window", self.window, x, y)
 
-    def touch(self, path, hold=0.3, step=0.3):
+    def touch(self, path, hold=0.3, step=0.3, between=0):
         """Left button down at the first window pixel of `path`, dragged
-        through the others, released at the last."""
+        through the others (with `between` evenly spaced points on each
+        leg), released at the last."""
         self.move(*path[0])
         self.xdotool("mousedown", 1)
         time.sleep(hold)
-        for x, y in path[1:]:
-            self.move(x, y)
-            time.sleep(step)
+        for (x0, y0), (x1, y1) in zip(path, path[1:]):
+            for k in range(1, between + 2):
+                f = k / (between + 1)
+                self.move(round(x0 + (x1 - x0) * f), round(y0 + (y1 - y0) * f))
+                time.sleep(step / (between + 1))
         self.xdotool("mouseup", 1)
         time.sleep(step)
+
+    def key(self, *keys):
+        """Keys to DOSBox (xdotool names: "x", "Escape", "ctrl+F5")."""
+        self.xdotool("key", "--window", self.window, *keys)
 
     def screenshot(self, target, seconds=10):
         """DOSBox's own screenshot (Ctrl+F5 writes capture/dosbox_NNN.png in
         its working folder), moved to `target`."""
         capture = os.path.join(self.work, "capture")
         before = set(os.listdir(capture)) if os.path.isdir(capture) else set()
-        self.xdotool("windowfocus", "--sync", self.window)
-        self.xdotool("key", "--window", self.window, "ctrl+F5")
+        self.key("ctrl+F5")
         deadline = time.time() + seconds
         while time.time() < deadline:
             new = sorted(set(os.listdir(capture)) - before) if os.path.isdir(capture) else []
