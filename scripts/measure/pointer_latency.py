@@ -188,14 +188,18 @@ def main():
     p = dosbox_run.parser(__doc__)
     p.add_argument("--moves", type=int, default=100)
     args = p.parse_args()
-    missing = xdisplay.missing_tools()
+    missing = xdisplay.missing_x_tools()
     if missing:
         print("pointer latency: %s not installed" % ", ".join(missing))
         return 1
     build_dir = dosbox_run.prepared_build(args)
     print("pointer move to INT 33h 03h position, %d moves" % args.moves, flush=True)
     for cycles in CYCLES:
-        latencies, lost = measure(build_dir, cycles, args.moves)
+        try:
+            latencies, lost = measure(build_dir, cycles, args.moves)
+        except RuntimeError as e:
+            print("cycles=%s: %s" % (cycles, e))
+            return 1
         label = "cycles=%s" % (cycles if cycles == "max" else "fixed %d" % cycles)
         if not latencies:
             print("%-20s no move showed (%d lost)" % (label, lost))

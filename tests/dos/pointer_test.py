@@ -7,7 +7,7 @@ release per touch, the cursor (as function 03h answers inside the handler)
 within one text cell (8 virtual units) of every point of the path, the button
 down in between, and nothing for a click beside the window.
 
-Skips (exit 77) when Xvfb, xdotool or DOSBox is not installed.
+Skips (exit 77) when Xvfb or xdotool is not installed.
 """
 import argparse
 import os
@@ -86,11 +86,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--dos-bin", required=True)
     parser.add_argument("--touchemu", required=True)
+    parser.add_argument("--dosbox", default="dosbox")
     parser.add_argument("--work-root", default=None)
     args = parser.parse_args()
-    missing = xdisplay.missing_tools()
+    missing = xdisplay.missing_x_tools()
     if missing:
-        print("SKIP pointer: %s not installed (Debian: xvfb, xdotool, dosbox)" % ", ".join(missing))
+        print("SKIP pointer: %s not installed (Debian: xvfb, xdotool)" % ", ".join(missing))
         return xdisplay.SKIP
     if args.work_root:
         os.makedirs(args.work_root, exist_ok=True)
@@ -102,7 +103,8 @@ def main():
     failures = []
     try:
         with xdisplay.VirtualDisplay() as display:
-            with xdisplay.WindowSession(display, args.dos_bin, args.touchemu, batch, work) as session:
+            with xdisplay.WindowSession(display, args.dos_bin, args.touchemu, batch, work,
+                                        dosbox=args.dosbox) as session:
                 session.find_window()
                 session.wait_for_file("READY.TXT")
                 time.sleep(1)  # MOUSECLI installs its handler

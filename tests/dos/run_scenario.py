@@ -94,7 +94,11 @@ class Emulator:
         args += [str(a) for a in setup.get("args", [])]
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, env=env)
-        self.port = self._wait_for_port()
+        try:
+            self.port = self._wait_for_port()
+        except RuntimeError:
+            self.stop()
+            raise
 
     def _wait_for_port(self):
         deadline = time.time() + 10

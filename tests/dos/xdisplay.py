@@ -24,9 +24,9 @@ SKIP = 77  # CTest's skip code for the tests that use this module
 TEXT_WINDOW = (640, 400)
 
 
-def missing_tools():
-    """The programs a window session needs that are not installed."""
-    return [t for t in ("Xvfb", "xdotool", "dosbox") if not shutil.which(t)]
+def missing_x_tools():
+    """The X programs a window session needs that are not installed."""
+    return [t for t in ("Xvfb", "xdotool") if not shutil.which(t)]
 
 
 class VirtualDisplay:
@@ -70,7 +70,7 @@ class WindowSession:
     a window on `display` that runs the batch and exits with it."""
 
     def __init__(self, display, dos_bin, touchemu, batch, work, cycles="max", emu_args=(),
-                 extra_serial=None, timeout=180):
+                 extra_serial=None, timeout=180, dosbox="dosbox"):
         self.display = display
         self.work = work
         self.drive = os.path.join(work, "c")
@@ -86,11 +86,23 @@ class WindowSession:
         self.emu_args = ["--pointer"] + [str(a) for a in emu_args]
         self.touchemu = touchemu
         self.extra_serial = extra_serial or {}
+        self.dosbox_path = shutil.which(dosbox)
+        if not self.dosbox_path:
+            raise RuntimeError("dosbox not found (%s)" % dosbox)
         self.emulator = None
         self.dosbox = None
         self.window = None
+        self.log = None
 
     def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
         self.emulator = run_scenario.Emulator(self.touchemu, "1", {"args": self.emu_args}, self.work, self.work,
                                               self.timeout + 30, env=self.display.env())
         ports = {"1": self.emulator.port}
@@ -101,10 +113,9 @@ class WindowSession:
         # DOSBox 0.74 needs the x11 video driver named under Xvfb.
         env = self.display.env(SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", HOME=self.work)
         self.log = open(os.path.join(self.work, "dosbox.log"), "wb")
-        self.dosbox = subprocess.Popen(["dosbox", "-conf", conf], env=env, cwd=self.work,
+        self.dosbox = subprocess.Popen([self.dosbox_path, "-conf", conf], env=env, cwd=self.work,
                                        stdout=self.log, stderr=subprocess.STDOUT)
         self.started = time.time()
-        return self
 
     def __exit__(self, *exc):
         if self.dosbox and self.dosbox.poll() is None:
@@ -116,7 +127,8 @@ class WindowSession:
                 self.dosbox.wait()
         if self.emulator:
             self.emulator.stop()
-        self.log.close()
+        if self.log:
+            self.log.close()
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.display.env(),

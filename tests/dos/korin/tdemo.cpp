@@ -12,6 +12,7 @@
 #include "pc/program.h"
 #include "rt/convert.h"
 #include "rt/format.h"
+#include "rt/text.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ int tdemoMain(int argc, char** argv, char** envp)
     mouse(1);
 
     uint16_t presses = 0, releases = 0, moves = 0, logRow = LOG_TOP;
+    char shownStatus[COLUMNS + 1] = "";
     int16_t lastX = -1, lastY = -1, minX = 32767, minY = 32767, maxX = -1, maxY = -1;
     uint32_t began = biosTicks();
     uint32_t limit = seconds * 182 / 10;
@@ -123,9 +125,13 @@ int tdemoMain(int argc, char** argv, char** envp)
         char status[COLUMNS + 1];
         formatTo(status, sizeof status, " x=%3d y=%3d  left %s  right %s   presses %d  releases %d", x, y,
                  now.bx & 1 ? "DOWN" : "up  ", now.bx & 2 ? "DOWN" : "up  ", presses, releases);
-        mouse(2);
-        line(1, status, ATTR_TEXT);
-        mouse(1);
+        // Redrawn only when it changed: the cursor is hidden while it is.
+        if (compareText(status, shownStatus) != 0) {
+            mouse(2);
+            line(1, status, ATTR_TEXT);
+            mouse(1);
+            copyText(shownStatus, sizeof shownStatus, status);
+        }
         uint16_t n;
         {
             InterruptGuard guard;
