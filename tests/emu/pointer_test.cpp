@@ -1,9 +1,12 @@
 // The host pointer as a finger: window geometry to raw panel coordinates
-// through the panel model, and the reports that follow the button.
+// through the panel model, the reports that follow the button, and the
+// options that ask for it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "emu/bridge.h"
 #include "emu/pointer.h"
 #include "emu/report.h"
 
@@ -167,4 +170,35 @@ TEST(Pointer, IdlePointerLeavesAScriptTouchAlone)
     ASSERT_FALSE(sent.empty());
     for (const Sent& s : sent)
         EXPECT_TRUE(s.touched);
+}
+
+TEST(Pointer, CommandLineOptions)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        bool pointer;
+        unsigned long window;
+    } cases[] = {
+        {{"--pointer"}, true, true, 0},
+        {{"--pointer-window", "0x400003"}, true, true, 0x400003},
+        {{"--pointer-window", "4194307"}, true, true, 4194307},
+        {{"--pointer-window", "0"}, false, false, 0},
+        {{"--pointer-window", "12ab"}, false, false, 0},
+        {{"--pointer-window"}, false, false, 0},
+    };
+    for (const Case& k : cases) {
+        std::vector<char*> argv{const_cast<char*>("touchemu")};
+        for (const char* a : k.args)
+            argv.push_back(const_cast<char*>(a));
+        BridgeOptions options;
+        std::string error;
+        bool help = false;
+        const bool ok = parseBridgeOptions(static_cast<int>(argv.size()), argv.data(), options, error, help);
+        EXPECT_EQ(ok, k.ok) << k.args.back() << ": " << error;
+        if (ok) {
+            EXPECT_EQ(options.pointer, k.pointer);
+            EXPECT_EQ(options.pointerWindow, k.window);
+        }
+    }
 }
