@@ -112,7 +112,7 @@ std::unique_ptr<PointerSource> openX11Pointer(unsigned long window, std::string&
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = XDisplayName(nullptr);
-        error = std::string("cannot open display '") + (name ? name : "") + "'";
+        error = name && *name ? std::string("cannot open display ") + name : "no display ($DISPLAY is not set)";
         return nullptr;
     }
     XSetErrorHandler(noteXError);
