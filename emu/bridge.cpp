@@ -185,7 +185,7 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
             char* end = nullptr;
             errno = 0;
             const unsigned long id = std::strtoul(v.c_str(), &end, 0);
-            if (v.empty() || *end != '\0' || errno != 0 || id == 0)
+            if (v.empty() || v[0] == '-' || *end != '\0' || errno != 0 || id == 0)
                 return bad(v);
             o.pointer = true;
             o.pointerWindow = id;

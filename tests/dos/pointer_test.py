@@ -107,7 +107,7 @@ def main():
                                         dosbox=args.dosbox) as session:
                 session.find_window()
                 session.wait_for_file("READY.TXT")
-                time.sleep(1)  # MOUSECLI installs its handler
+                time.sleep(2)  # MOUSECLI installs its handler
                 for n, path in enumerate(TOUCHES):
                     if n == len(TOUCHES) - 1:
                         session.touch([BESIDE_THE_WINDOW])

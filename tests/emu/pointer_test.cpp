@@ -185,6 +185,7 @@ TEST(Pointer, CommandLineOptions)
         {{"--pointer-window", "4194307"}, true, true, 4194307},
         {{"--pointer-window", "0"}, false, false, 0},
         {{"--pointer-window", "12ab"}, false, false, 0},
+        {{"--pointer-window", "-1"}, false, false, 0},
         {{"--pointer-window"}, false, false, 0},
     };
     for (const Case& k : cases) {
