@@ -33,7 +33,10 @@ const char* const BRIDGE_USAGE =
     "  --transparent | --handshake   DOSBox nullmodem with transparent:1 (raw bytes)\n"
     "                        or without (FFh escapes); default: told by the first byte\n"
     "  --orientation N --offset X,Y --scale X,Y --bow B   panel model\n"
-    "  --silent --wrong-baud N --noise-every N --drop-every N   faults\n";
+    "  --silent --wrong-baud N --noise-every N --drop-every N   faults\n"
+    "  --pointer             with $DISPLAY: the left button held over the DOSBox\n"
+    "                        window touches the panel where the pointer is\n"
+    "  --pointer-window ID   that window instead of the first titled \"DOSBox\"\n";
 
 namespace {
 
@@ -134,6 +137,8 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
             o.line = BridgeOptions::Line::Transparent;
         } else if (opt == "--silent") {
             o.silent = true;
+        } else if (opt == "--pointer") {
+            o.pointer = true;
         } else if (!value(v)) {
             return false;
         } else if (opt == "--port") {
@@ -176,6 +181,14 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
         } else if (opt == "--bow") {
             if (!toDouble(v, o.controller.panel.bow))
                 return bad(v);
+        } else if (opt == "--pointer-window") {
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long id = std::strtoul(v.c_str(), &end, 0);
+            if (v.empty() || v[0] == '-' || *end != '\0' || errno != 0 || id == 0)
+                return bad(v);
+            o.pointer = true;
+            o.pointerWindow = id;
         } else if (opt == "--wrong-baud") {
             if (!toInt(v, 1, 1000000, n))
                 return bad(v);
@@ -196,7 +209,7 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
     return true;
 }
 
-int runBridge(const BridgeOptions& o)
+int runBridge(const BridgeOptions& o, PointerSource* pointer)
 {
     Script script;
     bool haveScript = false;
@@ -263,6 +276,7 @@ int runBridge(const BridgeOptions& o)
     bool firstByte = true;
     bool escape = false;    // an FFh was read, its partner is next
     size_t framesWritten = 0;
+    uint64_t nextLook = 0; // at the pointer
 
     auto closeClient = [&] {
         ::close(client);
@@ -286,6 +300,10 @@ int runBridge(const BridgeOptions& o)
         uint64_t now = nowNs(start);
         if (now >= deadline)
             break;
+        if (pointer && now >= nextLook) {
+            followPointer(controller, pointer->look(), now);
+            nextLook = now + controller.reportIntervalNs();
+        }
         controller.advance(now);
 
         std::vector<uint8_t> out;
@@ -305,7 +323,9 @@ int runBridge(const BridgeOptions& o)
             }
         }
 
-        const uint64_t wake = std::min(controller.nextEventNs(), deadline);
+        uint64_t wake = std::min(controller.nextEventNs(), deadline);
+        if (pointer)
+            wake = std::min(wake, nextLook);
         const uint64_t waitNs = wake > now ? wake - now : 0;
         const int timeoutMs = static_cast<int>(std::min<uint64_t>((waitNs + 999999) / 1000000, 1000));
 

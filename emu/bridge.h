@@ -5,6 +5,7 @@
 #include <string>
 
 #include "emu/controller.h"
+#include "emu/pointer.h"
 
 namespace emu {
 
@@ -25,6 +26,9 @@ struct BridgeOptions {
     // Faults that make sense on a live line.
     bool silent = false;
     uint32_t wrongBaud = 0, noiseEvery = 0, dropEvery = 0;
+    // The host pointer over the DOSBox window as the finger.
+    bool pointer = false;
+    unsigned long pointerWindow = 0; // 0: the first window titled "DOSBox..."
 };
 
 // Reads the command line; false with a message on bad usage. `help` is set
@@ -33,7 +37,8 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& options, std::stri
                         bool& help);
 extern const char* const BRIDGE_USAGE;
 
-// Serves connections until the time limit or a fatal error; returns the exit code.
-int runBridge(const BridgeOptions& options);
+// Serves connections until the time limit or a fatal error; returns the exit
+// code. With a `pointer` it is looked at once per report interval.
+int runBridge(const BridgeOptions& options, PointerSource* pointer = nullptr);
 
 } // namespace emu

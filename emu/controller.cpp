@@ -221,6 +221,7 @@ void Controller::play(const Script& script, uint64_t startNs)
     panel_ = config_.panel;
     rate_ = 100;
     touched_ = false;
+    fingerDown_ = false;
     pos_ = Position{};
 }
 
@@ -290,7 +291,7 @@ void Controller::runStep(const Script::Step& s)
     case Script::Op::Rate:
         rate_ = s.count;
         if (touched_)
-            nextSample_ = std::max(clock_, lastSample_ + interval());
+            nextSample_ = std::max(clock_, lastSample_ + reportIntervalNs());
         break;
     case Script::Op::Touch:
         setPosition(s.x, s.y);
@@ -332,7 +333,7 @@ void Controller::runStep(const Script::Step& s)
     }
 }
 
-uint64_t Controller::interval() const
+uint64_t Controller::reportIntervalNs() const
 {
     const uint64_t perRate = 1000000000ull / rate_;
     const uint64_t perLine = baud() ? 50000000000ull / baud() : 0;
@@ -343,7 +344,35 @@ void Controller::sample(uint64_t at)
 {
     queueReport(true, rawAt(at));
     lastSample_ = at;
-    nextSample_ = at + interval();
+    nextSample_ = at + reportIntervalNs();
+}
+
+// The position is set before the controller catches up, so that a sample
+// due right now already reports where the pointer is.
+void Controller::fingerDown(RawPoint raw, uint64_t nowNs)
+{
+    pos_ = Position{};
+    pos_.isRaw = true;
+    pos_.rawPoint = raw;
+    fingerDown_ = true;
+    if (!touched_) {
+        touched_ = true;
+        sample(nowNs);
+    }
+    advance(nowNs);
+}
+
+void Controller::fingerUp(uint64_t nowNs)
+{
+    if (fingerDown_) {
+        fingerDown_ = false;
+        if (touched_) {
+            queueReport(false, pos_.rawPoint);
+            touched_ = false;
+        }
+        pos_.isRaw = false;
+    }
+    advance(nowNs);
 }
 
 void Controller::setPosition(double x, double y)

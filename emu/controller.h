@@ -82,6 +82,14 @@ public:
     void play(const Script& script, uint64_t startNs);
     bool scriptDone() const; // no steps left (a finger left down keeps reporting)
 
+    // A finger from outside the script (the host pointer), already through
+    // the panel model: down or moved to `raw` reports at once when it lands,
+    // then at the rate; up sends the lift-off report with the last position.
+    // Up does nothing unless this finger is down, so a script can play too.
+    void fingerDown(RawPoint raw, uint64_t nowNs);
+    void fingerUp(uint64_t nowNs);
+    bool fingerIsDown() const { return fingerDown_; }
+
     const std::vector<Frame>& frames() const { return frames_; }
     const Frame* lastFrame(char letter) const; // nullptr when none arrived
 
@@ -95,6 +103,8 @@ public:
     // Reports produced so far (cut ones included). While touched, the script's
     // rate is capped at what the line carries: one report per 50 bit times.
     uint64_t reportsSent() const { return reportsSent_; }
+    // Time between two touched reports: the rate, or what the line carries.
+    uint64_t reportIntervalNs() const;
 
 private:
     friend class Faults;
@@ -133,7 +143,6 @@ private:
     void screenAt(uint64_t at, double& x, double& y) const;
     RawPoint rawAt(uint64_t at) const;
     void setPosition(double x, double y);
-    uint64_t interval() const;
 
     Config config_;
     Faults faults_;
@@ -160,6 +169,7 @@ private:
     uint64_t lastSample_ = 0;
     uint64_t nextSample_ = 0;
     Position pos_;
+    bool fingerDown_ = false;
 };
 
 } // namespace emu

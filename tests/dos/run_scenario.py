@@ -95,7 +95,7 @@ def host_name(drive, dos_name, drives=None):
 
 
 class Emulator:
-    def __init__(self, touchemu, number, setup, scenario_dir, work, quit_after):
+    def __init__(self, touchemu, number, setup, scenario_dir, work, quit_after, env=None):
         self.port_file = os.path.join(work, "emu%s.port" % number)
         self.frames = os.path.join(work, "emu%s.frames" % number)
         self.log_path = os.path.join(work, "emu%s.log" % number)
@@ -105,8 +105,12 @@ class Emulator:
             args += ["--script", os.path.join(scenario_dir, setup["script"])]
         args += [str(a) for a in setup.get("args", [])]
         self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
-        self.port = self._wait_for_port()
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, env=env)
+        try:
+            self.port = self._wait_for_port()
+        except RuntimeError:
+            self.stop()
+            raise
 
     def _wait_for_port(self):
         deadline = time.time() + 10
@@ -167,14 +171,14 @@ def build_batch(steps, window):
     return dos_lines("\n".join(lines) + "\n"), runs
 
 
-def dosbox_config(drive, cycles, ports, drives, floppy):
+def dosbox_config(drive, cycles, ports, drives=None, floppy=None):
     serial = {n: "disabled" for n in ("1", "2", "3", "4")}
     for n, port in ports.items():
         serial[n] = "nullmodem server:127.0.0.1 port:%d transparent:1" % port
     cycles = "max" if cycles == "max" else "fixed %d" % int(cycles)
     # The batch runs from a file: DOSBox's [autoexec] holds only a few lines.
     autoexec = ["mount c \"%s\"" % drive]
-    autoexec += ["mount %s \"%s\"" % (letter.lower(), folder) for letter, folder in sorted(drives.items())]
+    autoexec += ["mount %s \"%s\"" % (letter.lower(), folder) for letter, folder in sorted((drives or {}).items())]
     if floppy:
         autoexec.append("imgmount a \"%s\" -t floppy" % floppy)
     autoexec += ["c:", "RUN.BAT"]
@@ -255,7 +259,10 @@ def run(args):
             f.write(dosbox_config(drive, scenario.get("cycles", "max"),
                                   {n: e.port for n, e in emulators.items()}, drives, floppy))
         env = dict(os.environ, HOME=work)
-        if not window:
+        if window:
+            # DOSBox 0.74 finds no video driver of its own under Xvfb.
+            env.setdefault("SDL_VIDEODRIVER", "x11")
+        else:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         command = [dosbox, "-conf", conf] + ([] if window else ["-exit"])
         with open(os.path.join(work, "dosbox.log"), "wb") as log:

@@ -12,6 +12,7 @@
 #include "pc/program.h"
 #include "rt/convert.h"
 #include "rt/format.h"
+#include "rt/text.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ void line(uint16_t row, const char* text, uint8_t attr)
     put(row, 0, padded, attr);
 }
 
+// Sets 80 x 25 text mode, which clears the screen.
+void clearTextScreen()
+{
+    Regs video{};
+    video.ax = 0x0003;
+    int86(0x10, video);
+}
+
 const char* eventName(uint16_t ax)
 {
     return ax & 2 ? "left pressed" : ax & 4 ? "left released" : ax & 8 ? "right pressed" : "right released";
@@ -83,15 +92,14 @@ int tdemoMain(int argc, char** argv, char** envp)
         printOut("no mouse driver\n");
         return 1;
     }
-    Regs video{};
-    video.ax = 0x0003;
-    int86(0x10, video);
+    clearTextScreen();
     line(0, " Touch demo: touch the screen; the cursor follows, a held button draws. Any key ends.", ATTR_TITLE);
     FarCode handler = PC_ENTRY_ADDRESS(demoEvent);
     mouse(0x0C, 0, PRESS_OR_RELEASE, handler.offset, handler.segment);
     mouse(1);
 
     uint16_t presses = 0, releases = 0, moves = 0, logRow = LOG_TOP;
+    char shownStatus[COLUMNS + 1] = "";
     int16_t lastX = -1, lastY = -1, minX = 32767, minY = 32767, maxX = -1, maxY = -1;
     uint32_t began = biosTicks();
     uint32_t limit = seconds * 182 / 10;
@@ -117,9 +125,13 @@ int tdemoMain(int argc, char** argv, char** envp)
         char status[COLUMNS + 1];
         formatTo(status, sizeof status, " x=%3d y=%3d  left %s  right %s   presses %d  releases %d", x, y,
                  now.bx & 1 ? "DOWN" : "up  ", now.bx & 2 ? "DOWN" : "up  ", presses, releases);
-        mouse(2);
-        line(1, status, ATTR_TEXT);
-        mouse(1);
+        // Redrawn only when it changed: the cursor is hidden while it is.
+        if (compareText(status, shownStatus) != 0) {
+            mouse(2);
+            line(1, status, ATTR_TEXT);
+            mouse(1);
+            copyText(shownStatus, sizeof shownStatus, status);
+        }
         uint16_t n;
         {
             InterruptGuard guard;
@@ -143,6 +155,7 @@ int tdemoMain(int argc, char** argv, char** envp)
         biosReadKey();
     mouse(2);
     mouse(0x0C, 0, 0, 0, 0);
+    clearTextScreen(); // the summary on a clean screen
     for (uint16_t i = 0; i < shown; ++i)
         printOut("%s at %d,%d\n", eventName(log[i].ax), log[i].x, log[i].y);
     if (lost)

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Prints the hands-on demo's scenario for tests/dos/run_scenario.py: KORIN
+against the emulator, which follows the X pointer over the DOSBox window with
+the given panel options, then MENU.BAT, which offers the programs that are in
+the DOS build's bin folder and comes back after each.
+    menu.py DOS_BIN "PANEL OPTIONS"
+"""
+import json
+import os
+import shlex
+import sys
+
+# Key, executable, command, what the menu says. The tools take the port.
+PROGRAMS = [
+    ("1", "SKETO.EXE", "SKETO COM1", "SKETO      draw test: the panel's raw touches, uncorrected"),
+    ("2", "NOLDA.EXE", "NOLDA COM1", "NOLDA      two-point calibration: touch the targets"),
+    ("3", "TDEMO.EXE", "TDEMO 600", "TDEMO      the touch screen as a mouse (a key ends it)"),
+    ("4", "TOUCHDIA.EXE", "TOUCHDIA", "touchdiag  diagnostics and settings"),
+]
+QUIT = "0"
+
+
+def menu(available):
+    offered = [p for p in PROGRAMS if p[1] in available]
+    keys = "".join(p[0] for p in offered) + QUIT
+    lines = ["@echo off", ":menu", "cls",
+             "echo Touch the DOSBox window: hold the left mouse button down over it.",
+             "echo.", "echo Start a program with its key:", "echo."]
+    lines += ["echo   %s  %s" % (key, text) for key, _, _, text in offered]
+    lines += ["echo   %s  the DOS prompt" % QUIT, "echo.", "choice /c:%s /n Key:" % keys]
+    # CHOICE sets ERRORLEVEL to the key's place; IF ERRORLEVEL means "at
+    # least", so the highest comes first.
+    for place in range(len(keys), 0, -1):
+        lines.append("if errorlevel %d goto k%d" % (place, place))
+    lines.append("goto menu")
+    for place, (_, _, command, _) in enumerate(offered, 1):
+        lines += [":k%d" % place, command, "pause", "goto menu"]
+    lines += [":k%d" % len(keys), "echo.", "echo MENU brings the menu back, EXIT closes DOSBox."]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    dos_bin, panel = sys.argv[1], sys.argv[2]
+    available = {e.upper() for e in os.listdir(dos_bin)} if os.path.isdir(dos_bin) else set()
+    scenario = {
+        "cycles": "max",
+        "serial": {"1": {"args": ["--pointer"] + shlex.split(panel)}},
+        "files": {"MENU.BAT": menu(available)},
+        "steps": [{"run": "KORIN.EXE"}, {"batch": "MENU"}],
+    }
+    json.dump(scenario, sys.stdout, indent=1)
+    print()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

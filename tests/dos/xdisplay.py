@@ -1,0 +1,209 @@
+"""DOSBox in a window on a virtual X display (Xvfb), with the controller
+emulator following the X pointer over that window (touchemu --pointer), and
+the pointer driven by xdotool. Shared by the pointer test of the DOS tier,
+scripts/screens and the pointer latency measurement.
+
+    with VirtualDisplay() as display:
+        with WindowSession(display, dos_bin, touchemu, batch_lines, work) as s:
+            s.wait_for_file("READY.TXT")
+            s.touch([(100, 50), (300, 150)])   # press, drag, release (window pixels)
+            s.screenshot("start.png")
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_scenario  # noqa: E402
+
+SKIP = 77  # CTest's skip code for the tests that use this module
+
+# DOSBox's window in 80 x 25 text mode; the virtual screen is 640 x 200 there.
+TEXT_WINDOW = (640, 400)
+
+
+def missing_x_tools():
+    """The X programs a window session needs that are not installed."""
+    return [t for t in ("Xvfb", "xdotool") if not shutil.which(t)]
+
+
+class VirtualDisplay:
+    """An Xvfb server on a free display number, for as long as the block runs."""
+
+    def __init__(self, size="1024x768x24"):
+        self.size = size
+        self.process = None
+        self.name = None
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        try:
+            self.process.wait(5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+    def env(self, **more):
+        return dict(os.environ, DISPLAY=self.name, **more)
+
+
+class WindowSession:
+    """A drive C: with the DOS executables and RUN.BAT made of `batch`, the
+    emulator on COM1 following the pointer (with `emu_args`), and DOSBox in
+    a window on `display` that runs the batch and exits with it."""
+
+    def __init__(self, display, dos_bin, touchemu, batch, work, cycles="max", emu_args=(),
+                 extra_serial=None, timeout=180, dosbox="dosbox"):
+        self.display = display
+        self.work = work
+        self.drive = os.path.join(work, "c")
+        self.timeout = timeout
+        os.makedirs(self.drive, exist_ok=True)
+        for exe in os.listdir(dos_bin):
+            if exe.upper().endswith(".EXE"):
+                shutil.copy(os.path.join(dos_bin, exe), os.path.join(self.drive, exe.upper()))
+        with open(os.path.join(self.drive, "RUN.BAT"), "wb") as f:
+            f.write(run_scenario.dos_lines("\n".join(["@echo off"] + list(batch) + ["exit"]) + "\n")
+                    .encode("latin-1"))
+        self.cycles = cycles
+        self.emu_args = ["--pointer"] + [str(a) for a in emu_args]
+        self.touchemu = touchemu
+        self.extra_serial = extra_serial or {}
+        self.dosbox_path = shutil.which(dosbox)
+        if not self.dosbox_path:
+            raise RuntimeError("dosbox not found (%s)" % dosbox)
+        self.emulator = None
+        self.dosbox = None
+        self.window = None
+        self.log = None
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _start(self):
+        self.emulator = run_scenario.Emulator(self.touchemu, "1", {"args": self.emu_args}, self.work, self.work,
+                                              self.timeout + 30, env=self.display.env())
+        ports = {"1": self.emulator.port}
+        ports.update(self.extra_serial)
+        conf = os.path.join(self.work, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(run_scenario.dosbox_config(self.drive, self.cycles, ports))
+        # DOSBox 0.74 needs the x11 video driver named under Xvfb.
+        env = self.display.env(SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy", HOME=self.work)
+        self.log = open(os.path.join(self.work, "dosbox.log"), "wb")
+        self.dosbox = subprocess.Popen([self.dosbox_path, "-conf", conf], env=env, cwd=self.work,
+                                       stdout=self.log, stderr=subprocess.STDOUT)
+        self.started = time.time()
+
+    def __exit__(self, *exc):
+        if self.dosbox and self.dosbox.poll() is None:
+            self.dosbox.terminate()
+            try:
+                self.dosbox.wait(5)
+            except subprocess.TimeoutExpired:
+                self.dosbox.kill()
+                self.dosbox.wait()
+        if self.emulator:
+            self.emulator.stop()
+        if self.log:
+            self.log.close()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.display.env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, seconds=20):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            ids = self.xdotool("search", "--name", "^DOSBox").split()
+            if ids:
+                self.window = ids[0]
+                return self.window
+            time.sleep(0.2)
+        raise RuntimeError("no DOSBox window on %s within %d s" % (self.display.name, seconds))
+
+    def file(self, dos_name):
+        return run_scenario.host_name(self.drive, dos_name)
+
+    def wait_for_file(self, dos_name, seconds=None):
+        """Waits for a file the batch writes on C: (DOSBox shows it at once)."""
+        deadline = self.started + (seconds or self.timeout)
+        while time.time() < deadline:
+            if self.file(dos_name):
+                return
+            if self.dosbox.poll() is not None:
+                raise RuntimeError("DOSBox ended before %s appeared" % dos_name)
+            time.sleep(0.1)
+        raise RuntimeError("%s did not appear within the time" % dos_name)
+
+    def wait_for_exit(self, seconds=60):
+        try:
+            return self.dosbox.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError("DOSBox did not finish within %d s" % seconds)
+
+    def lines(self, dos_name):
+        path = self.file(dos_name)
+        return run_scenario.read_lines(path) if path else []
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--window", self.window, x, y)
+
+    def touch(self, path, hold=0.3, step=0.3, between=0):
+        """Left button down at the first window pixel of `path`, dragged
+        through the others (with `between` evenly spaced points on each
+        leg), released at the last."""
+        self.move(*path[0])
+        self.xdotool("mousedown", 1)
+        time.sleep(hold)
+        for (x0, y0), (x1, y1) in zip(path, path[1:]):
+            for k in range(1, between + 2):
+                f = k / (between + 1)
+                self.move(round(x0 + (x1 - x0) * f), round(y0 + (y1 - y0) * f))
+                time.sleep(step / (between + 1))
+        self.xdotool("mouseup", 1)
+        time.sleep(step)
+
+    def key(self, *keys):
+        """Keys to DOSBox (xdotool names: "x", "Escape", "ctrl+F5")."""
+        self.xdotool("key", "--window", self.window, *keys)
+
+    def screenshot(self, target, seconds=10):
+        """DOSBox's own screenshot (Ctrl+F5 writes capture/dosbox_NNN.png in
+        its working folder), moved to `target`."""
+        capture = os.path.join(self.work, "capture")
+        before = set(os.listdir(capture)) if os.path.isdir(capture) else set()
+        self.key("ctrl+F5")
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            new = sorted(set(os.listdir(capture)) - before) if os.path.isdir(capture) else []
+            if new:
+                path = os.path.join(capture, new[0])
+                time.sleep(0.3)  # written whole
+                os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
+                shutil.move(path, target)
+                return target
+            time.sleep(0.1)
+        raise RuntimeError("DOSBox wrote no screenshot within %d s" % seconds)
