@@ -142,6 +142,8 @@ uint8_t* Machine::Impl::farBytes(FarPtr p, uint16_t length)
     return &memory[address];
 }
 
+uint8_t* Machine::farBytes(FarPtr p, uint16_t length) { return impl_->farBytes(p, length); }
+uint16_t Machine::currentSegment() const { return impl_->instances.segmentOf(impl_->instances.current()); }
 uint8_t Machine::read8(FarPtr p) { return *impl_->farBytes(p, 1); }
 void Machine::write8(FarPtr p, uint8_t v) { *impl_->farBytes(p, 1) = v; }
 

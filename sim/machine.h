@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ struct RunResult {
     std::string errorOutput;    // standard error
 };
 
+// Thrown for faults that a real PC would crash on (a jump through a null or
+// stale vector, a far access outside a program's memory): the test fails.
+struct MachineFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class Machine {
 public:
     explicit Machine(Config config = {});
@@ -68,6 +75,11 @@ public:
     uint8_t* physical(uint32_t address);
     uint8_t read8(FarPtr p);
     void write8(FarPtr p, uint8_t v);
+    // The bytes behind a far pointer, length of them in a row (the platform
+    // layer's far accesses); a MachineFault where no memory is.
+    uint8_t* farBytes(FarPtr p, uint16_t length);
+    // The segment of the running program instance's static data.
+    uint16_t currentSegment() const;
 
     // I/O bus. A test can map extra ports (a second device on a shared line).
     uint8_t in(uint16_t port);
@@ -116,6 +128,24 @@ public:
     // Everything written to standard output since the machine started.
     const std::string& console() const;
 
+    // DOS services as INT 21h gives them to the running program, with DOS's
+    // error codes; the platform layer's DOS calls (pc/dos.h) forward here.
+    [[noreturn]] void dosExit(uint8_t code);
+    void dosKeepResident(uint16_t paragraphs, uint8_t code);
+    int16_t dosOpen(const char* path, uint8_t access);
+    int16_t dosCreate(const char* path);
+    int16_t dosRead(int16_t handle, void* buffer, uint16_t count);
+    int16_t dosWrite(int16_t handle, const void* buffer, uint16_t count);
+    int16_t dosClose(int16_t handle);
+    uint16_t dosLastError();
+    uint8_t dosCurrentDrive();
+    int16_t dosCurrentDirectory(uint8_t drive, char* buffer64);
+    int16_t dosSetCurrentDrive(uint8_t drive);
+    int16_t dosChangeDirectory(const char* path);
+    int16_t dosMakeDirectory(const char* path);
+    int16_t dosFileAttributes(const char* path);
+    uint8_t dosReadKeyNoEcho();
+
     // Internal: used by pc/sim.
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -125,6 +155,17 @@ private:
     Clock clock_;
     bool interruptFlag_ = true;
     std::unique_ptr<Impl> impl_;
+};
+
+// Sets the interrupt flag for a scope (a BIOS routine that waits with
+// interrupts enabled) and puts it back.
+class FlagSet {
+public:
+    FlagSet(Machine& m, bool enabled) : m_(m), saved_(m.interruptFlag()) { m_.setInterruptFlag(enabled); }
+    ~FlagSet() { m_.setInterruptFlag(saved_); }
+private:
+    Machine& m_;
+    bool saved_;
 };
 
 } // namespace sim

@@ -22,23 +22,6 @@ struct ProgramExit {
     bool resident;
 };
 
-// Thrown for faults that a real PC would crash on (a jump through a null or
-// stale vector, a far access outside a program's memory): the test fails.
-struct MachineFault : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Sets the interrupt flag for a scope (a BIOS routine that waits with
-// interrupts enabled) and puts it back.
-class FlagSet {
-public:
-    FlagSet(Machine& m, bool enabled) : m_(m), saved_(m.interruptFlag()) { m_.setInterruptFlag(enabled); }
-    ~FlagSet() { m_.setInterruptFlag(saved_); }
-private:
-    Machine& m_;
-    bool saved_;
-};
-
 struct PortRange {
     uint16_t first, count;
     std::function<uint8_t(uint16_t)> read;

@@ -2,7 +2,7 @@
 #include "pc/bios.h"
 
 #include "pc/interrupts.h"
-#include "sim/machine_impl.h"
+#include "sim/machine.h"
 
 static sim::Machine& machine() { return sim::Machine::current(); }
 

@@ -2,20 +2,21 @@
 // static data as segment and offsets.
 #include "pc/memory.h"
 
-#include "sim/machine_impl.h"
+#include "sim/instances.h"
+#include "sim/machine.h"
 
 namespace {
 
-sim::Machine::Impl& impl() { return sim::Machine::current().impl(); }
+sim::Machine& machine() { return sim::Machine::current(); }
 
 uint8_t* bytes(FarPtr p, uint16_t n)
 {
-    sim::Machine::current().platformCall();
-    return impl().farBytes(p, n);
+    machine().platformCall();
+    return machine().farBytes(p, n);
 }
 
 // One byte of a copy or a fill, which let the machine run once before.
-uint8_t* byteAt(FarPtr p, uint16_t i) { return impl().farBytes(farAdd(p, i), 1); }
+uint8_t* byteAt(FarPtr p, uint16_t i) { return machine().farBytes(farAdd(p, i), 1); }
 
 } // namespace
 
@@ -88,8 +89,7 @@ void* nearPointerAt(uint16_t offset)
 
 FarPtr farAddressOf(const void* object)
 {
-    sim::InstanceTable& table = impl().instances;
-    return FarPtr{nearOffsetOf(object), table.segmentOf(table.current())};
+    return FarPtr{nearOffsetOf(object), machine().currentSegment()};
 }
 
 FarPtr biosDataArea(uint16_t offset) { return farPtr(0x0040, offset); }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/dos.h"
 #include "pc/program.h"
 #include "sim/machine_impl.h"
 
@@ -253,6 +254,195 @@ uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, u
         instances.release(child);
     *exitCode = uint8_t(code);
     return 0;
+}
+
+namespace {
+
+int16_t fail(Machine::Impl& impl, uint16_t code)
+{
+    impl.lastDosError = code;
+    return -1;
+}
+
+uint16_t errorOf(int e)
+{
+    switch (e) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE: case ENFILE: return 4;
+    default: return 5;
+    }
+}
+
+int16_t addFile(Machine::Impl& impl, int fd)
+{
+    auto& files = impl.files;
+    for (int16_t h = 5; h < 20; ++h) {
+        if (!files.count(h)) {
+            files[h] = OpenFile{fd};
+            return h;
+        }
+    }
+    ::close(fd);
+    return fail(impl, 4);
+}
+
+} // namespace
+
+void Machine::dosExit(uint8_t code)
+{
+    throw ProgramExit{code, false};
+}
+
+void Machine::dosKeepResident(uint16_t paragraphs, uint8_t code)
+{
+    if (config_.refuseResident)
+        return;
+    throw ProgramExit{code, true};
+}
+
+int16_t Machine::dosOpen(const char* path, uint8_t access)
+{
+    std::string host = impl_->findHostPath(path);
+    if (host.empty())
+        return fail(*impl_, 2);
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return fail(*impl_, 5);
+    int flags = access == DOS_WRITE ? O_WRONLY : access == DOS_READ_WRITE ? O_RDWR : O_RDONLY;
+    int fd = ::open(host.c_str(), flags);
+    if (fd < 0)
+        return fail(*impl_, errorOf(errno));
+    return addFile(*impl_, fd);
+}
+
+int16_t Machine::dosCreate(const char* path)
+{
+    std::string host = impl_->hostPathOf(path);
+    if (host.empty())
+        return fail(*impl_, 3);
+    int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return fail(*impl_, errno == ENOENT ? 3 : errorOf(errno));
+    return addFile(*impl_, fd);
+}
+
+int16_t Machine::dosRead(int16_t handle, void* buffer, uint16_t count)
+{
+    if (handle == DOS_STDIN)
+        return 0;
+    auto it = impl_->files.find(handle);
+    if (it == impl_->files.end())
+        return fail(*impl_, 6);
+    ssize_t n = ::read(it->second.fd, buffer, count);
+    return n < 0 ? fail(*impl_, 5) : int16_t(n);
+}
+
+int16_t Machine::dosWrite(int16_t handle, const void* buffer, uint16_t count)
+{
+    if (handle == DOS_STDOUT || handle == DOS_STDERR) {
+        std::string& out = handle == DOS_STDOUT ? impl_->console : impl_->errorConsole;
+        out.append(static_cast<const char*>(buffer), count);
+        return int16_t(count);
+    }
+    auto it = impl_->files.find(handle);
+    if (it == impl_->files.end())
+        return fail(*impl_, 6);
+    ssize_t n = ::write(it->second.fd, buffer, count);
+    return n < 0 ? fail(*impl_, 5) : int16_t(n);
+}
+
+int16_t Machine::dosClose(int16_t handle)
+{
+    auto it = impl_->files.find(handle);
+    if (it == impl_->files.end())
+        return fail(*impl_, 6);
+    ::close(it->second.fd);
+    impl_->files.erase(it);
+    return 0;
+}
+
+uint16_t Machine::dosLastError()
+{ return impl_->lastDosError; }
+
+uint8_t Machine::dosCurrentDrive()
+{
+    return uint8_t(impl_->currentDrive - 'A');
+}
+
+int16_t Machine::dosCurrentDirectory(uint8_t drive, char* buffer64)
+{
+    char letter = drive == 0 ? impl_->currentDrive : char('A' + drive - 1);
+    auto it = impl_->drives.find(letter);
+    if (it == impl_->drives.end())
+        return fail(*impl_, 15);
+    const std::string& dir = it->second.currentDirectory;
+    size_t n = dir.size() < 63 ? dir.size() : 63;
+    for (size_t i = 0; i < n; ++i)
+        buffer64[i] = dir[i];
+    buffer64[n] = 0;
+    return 0;
+}
+
+int16_t Machine::dosSetCurrentDrive(uint8_t drive)
+{
+    char letter = char('A' + drive);
+    if (drive >= 26 || !impl_->drives.count(letter))
+        return fail(*impl_, 15);
+    impl_->currentDrive = letter;
+    return 0;
+}
+
+// As in DOSBox: a drive alone ("D:") keeps that drive's directory and
+// succeeds; a missing drive is a path not found.
+int16_t Machine::dosChangeDirectory(const char* path)
+{
+    std::string dosPath = path;
+    char drive;
+    std::vector<std::string> parts;
+    if (!impl_->dosComponents(dosPath, drive, parts))
+        return fail(*impl_, 3);
+    std::string host = impl_->findHostPath(dosPath);
+    struct stat st;
+    if (dosPath.empty() || host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(*impl_, 3);
+    std::string current;
+    for (const std::string& p : parts)
+        current += (current.empty() ? "" : "\\") + p;
+    impl_->drives[drive].currentDirectory = current;
+    return 0;
+}
+
+int16_t Machine::dosMakeDirectory(const char* path)
+{
+    std::string host = impl_->hostPathOf(path);
+    if (host.empty())
+        return fail(*impl_, 3);
+    if (::mkdir(host.c_str(), 0755) != 0)
+        return fail(*impl_, errno == ENOENT ? 3 : 5);
+    return 0;
+}
+
+int16_t Machine::dosFileAttributes(const char* path)
+{
+    std::string host = impl_->findHostPath(path);
+    struct stat st;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0)
+        return fail(*impl_, 2);
+    return S_ISDIR(st.st_mode) ? int16_t(DOS_ATTR_DIRECTORY) : int16_t(0x20);
+}
+
+// An extended key comes as 0 and then its scan code, as DOS delivers it.
+uint8_t Machine::dosReadKeyNoEcho()
+{
+    if (uint8_t scan = impl_->pendingScanCode) {
+        impl_->pendingScanCode = 0;
+        return scan;
+    }
+    uint16_t key = impl_->takeKey();
+    if ((key & 0xFF) == 0)
+        impl_->pendingScanCode = uint8_t(key >> 8);
+    return uint8_t(key);
 }
 
 } // namespace sim
