@@ -3,8 +3,11 @@
 // font, clipping at the edge and the text mode after closegraph. Prints
 // "ok <check>" or "FAIL <check>" per check and exits with the number of
 // failures; when no graphics hardware answers it prints the error text the
-// tools print and exits with 2.
+// tools print and exits with 2. "GFXTEST.EXE time" instead prints how long
+// the drawing operations the tools use take, in microseconds
+// (scripts/measure/gfx_timing.py).
 #include "gfx/graphics.h"
+#include "pc/bios.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "pc/video.h"
@@ -81,9 +84,80 @@ void drawAndCheck(int W, int H, bool monochrome)
     report("cleardevice", !lit(10, 10) && !lit(150, 50) && !lit(12, 75) && !lit(cx + r, cy) && !lit(W - 1, 120));
 }
 
+// The operations timed, each as a tool uses it.
+void clearScreen() { cleardevice(); }
+void timeoutBar()
+{
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    setcolor(BLACK);
+    line(0, getmaxy(), getmaxx() + 1, getmaxy());
+    setcolor(RED);
+    line(200, getmaxy(), getmaxx() + 1, getmaxy());
+}
+void thickCross()
+{
+    setcolor(BLUE);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(90, 100, 110, 100);
+    line(100, 90, 100, 110);
+}
+void fiveSquares()
+{
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    for (int i = 0; i < 5; ++i) {
+        setcolor(i == 2 ? RED : WHITE);
+        rectangle(300 - 3 * i, 200 - 3 * i, 300 + 3 * i, 200 + 3 * i);
+    }
+}
+void button()
+{
+    setcolor(YELLOW);
+    setfillstyle(SOLID_FILL, BLACK);
+    bar(166, 180, 240, 235);
+    rectangle(166, 180, 240, 235);
+    outtextxy(190, 204, "Clear");
+}
+void strokeEnd()
+{
+    setcolor(RED);
+    circle(400, 300, 2);
+}
+
+struct TimedOperation {
+    const char* name;
+    void (*draw)();
+    uint16_t repeats;
+};
+
+const TimedOperation TIMED[] = {
+    {"cleardevice", clearScreen, 60},
+    {"time-out bar", timeoutBar, 200},
+    {"thick cross", thickCross, 400},
+    {"five squares", fiveSquares, 400},
+    {"button", button, 100},
+    {"circle radius 2", strokeEnd, 1000},
+};
+
+constexpr uint32_t MICROSECONDS_PER_TICK = 54925;
+
+void timeOperations()
+{
+    for (const TimedOperation& op : TIMED) {
+        // Starts on a tick edge, so that the count misses at most one tick.
+        uint32_t edge = biosTicks();
+        while (biosTicks() == edge) {
+        }
+        uint32_t start = biosTicks();
+        for (uint16_t i = 0; i < op.repeats; ++i)
+            op.draw();
+        uint32_t ticks = biosTicks() - start;
+        printOut("time %s %lu us\n", op.name, (unsigned long)(ticks * MICROSECONDS_PER_TICK / op.repeats));
+    }
+}
+
 } // namespace
 
-int gfxtestMain(int, char**, char**)
+int gfxtestMain(int argc, char** argv, char**)
 {
     uint8_t textMode = videoMode();
     registerfarbgidriver(&egavgaDriver);
@@ -96,6 +170,12 @@ int gfxtestMain(int, char**, char**)
         return 2;
     }
     int W = getmaxx() + 1, H = getmaxy() + 1;
+    if (argc > 1 && argv[1][0] == 't') {
+        timeOperations();
+        closegraph();
+        printOut("driver %s %dx%d\n", driverName(driver), W, H);
+        return 0;
+    }
     drawAndCheck(W, H, driver == HERCMONO);
     closegraph();
     printOut("driver %s %dx%d\n", driverName(driver), W, H);
