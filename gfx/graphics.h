@@ -67,7 +67,7 @@ int registerfarbgidriver(const GraphicsDriver* driver);
 // then EGA, then Hercules) and *driver and *mode are set to what was found;
 // otherwise the given driver and mode are used. The path is ignored: there
 // are no driver files. On failure *driver holds the (negative) result, the
-// screen is left alone and graphresult tells why.
+// screen is left alone and graphresult tells why (grError for a null pointer).
 void initgraph(int* driver, int* mode, const char* driverPath);
 // The result of the last operation that reports one; reading it resets it
 // to grOk.

@@ -139,6 +139,8 @@ TEST(DetectionErrors, RegistrationAndExplicitDriverChecks)
     EXPECT_EQ(registerfarbgidriver(&egavgaDriver), first) << "a second registration is the same driver";
 
     int driver = VGA, mode = 7;
+    initgraph(nullptr, &mode, "");
+    EXPECT_EQ(graphresult(), grError);
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), grInvalidMode);
     EXPECT_FALSE(machine->video().graphics());
