@@ -12,6 +12,7 @@
 
 #include "pc/interrupts.h"
 #include "sim/clock.h"
+#include "sim/video.h"
 
 namespace sim {
 
@@ -37,6 +38,8 @@ struct Config {
     uint8_t uartIrq[2] = {4, 3};           // and the request lines they drive
     bool mouseDriverPresent = true; // a mouse driver answers INT 33h; false: the vector is 0:0
     bool refuseResident = false;    // DOS refuses terminate-and-stay-resident
+    // What the video BIOS and the ports answer as; with Hercules, set videoMode 7.
+    VideoAdapterKind videoAdapter = VideoAdapterKind::Vga;
 };
 
 // What one run of a program left behind.
@@ -69,6 +72,7 @@ public:
     Uart8250& uart(int index); // 0 = COM1 (3F8h, IRQ 4), 1 = COM2 (2F8h, IRQ 3)
     Pic8259Pair& pic();
     Kbc8042& kbc();
+    VideoAdapter& video();
 
     // Physical memory (1 MiB) and far access that also reaches the static
     // data of program instances.
