@@ -28,12 +28,14 @@ const char* const BRIDGE_USAGE =
     "  --version S --model S --firmware S   reply texts\n"
     "  --script FILE         touch script, played from the first byte from the PC\n"
     "  --script-start connect   ... or from the connection\n"
-    "  --frames FILE         append one line per received frame: letter, space, payload\n"
+    "  --frames FILE         append one line per received frame: letter, space, payload;\n"
+    "                        a malformed 'g' or 'C' frame adds \" !\" and what is wrong\n"
     "  --quit-after SECONDS  exit after this long in any case\n"
     "  --transparent | --handshake   DOSBox nullmodem with transparent:1 (raw bytes)\n"
     "                        or without (FFh escapes); default: told by the first byte\n"
     "  --orientation N --offset X,Y --scale X,Y --bow B   panel model\n"
     "  --silent --wrong-baud N --noise-every N --drop-every N   faults\n"
+    "  --no-answer LETTERS   take these commands without answering (H: old firmware)\n"
     "  --pointer             with $DISPLAY: the left button held over the DOSBox\n"
     "                        window touches the panel where the pointer is\n"
     "  --pointer-window ID   that window instead of the first titled \"DOSBox\"\n";
@@ -90,6 +92,8 @@ std::string frameLine(const Controller::Frame& f)
             line += hex;
         }
     }
+    if (!f.problem.empty())
+        line += " !" + f.problem;
     return line + "\n";
 }
 
@@ -189,6 +193,8 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
                 return bad(v);
             o.pointer = true;
             o.pointerWindow = id;
+        } else if (opt == "--no-answer") {
+            o.unanswered = v;
         } else if (opt == "--wrong-baud") {
             if (!toInt(v, 1, 1000000, n))
                 return bad(v);
@@ -263,6 +269,7 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
 
     Controller controller(o.controller);
     controller.faults().silent = o.silent;
+    controller.faults().unanswered = o.unanswered;
     controller.faults().wrongBaud = o.wrongBaud;
     controller.faults().noiseEvery = o.noiseEvery;
     controller.faults().dropEvery = o.dropEvery;
@@ -276,6 +283,7 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
     bool firstByte = true;
     bool escape = false;    // an FFh was read, its partner is next
     size_t framesWritten = 0;
+    std::string lastProblem; // of the last frame written
     uint64_t nextLook = 0; // at the pointer
 
     auto closeClient = [&] {
@@ -316,8 +324,16 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
         if (client >= 0 && !out.empty() && !sendAll(client, out))
             closeClient();
 
+        // Bytes after a data frame are found once the frame is written: they
+        // get a line of their own.
+        if (frames && framesWritten > 0 && controller.frames()[framesWritten - 1].problem != lastProblem) {
+            lastProblem = controller.frames()[framesWritten - 1].problem;
+            std::fprintf(frames, "! %s\n", lastProblem.c_str());
+            std::fflush(frames);
+        }
         for (; framesWritten < controller.frames().size(); ++framesWritten) {
             if (frames) {
+                lastProblem = controller.frames()[framesWritten].problem;
                 std::fputs(frameLine(controller.frames()[framesWritten]).c_str(), frames);
                 std::fflush(frames);
             }

@@ -25,6 +25,7 @@ struct BridgeOptions {
     Line line = Line::Auto;
     // Faults that make sense on a live line.
     bool silent = false;
+    std::string unanswered; // letters not answered
     uint32_t wrongBaud = 0, noiseEvery = 0, dropEvery = 0;
     // The host pointer over the DOSBox window as the finger.
     bool pointer = false;

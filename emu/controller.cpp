@@ -26,6 +26,21 @@ size_t payloadLength(char letter)
     }
 }
 
+bool isUpperHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+int hexValue(const std::string& text, size_t at, size_t digits)
+{
+    int v = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        const char c = text[at + i];
+        v = v * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return v;
+}
+
 } // namespace
 
 void Faults::injectNoise(size_t count)
@@ -73,7 +88,7 @@ void Controller::takeByte(uint8_t byte, uint64_t nowNs)
             rx_ = RxState::Idle;
             break;
         }
-        current_ = Frame{static_cast<char>(byte), {}};
+        current_ = Frame{static_cast<char>(byte), {}, {}};
         rx_ = RxState::Cr;
         break;
     case RxState::Cr:
@@ -92,6 +107,12 @@ void Controller::takeByte(uint8_t byte, uint64_t nowNs)
         if (current_.payload.size() == expected_ || current_.payload.size() >= MAX_PAYLOAD)
             finishFrame();
         break;
+    case RxState::AfterData:
+        if (byte == SOH)
+            rx_ = RxState::Letter;
+        else
+            frames_.back().problem = "bytes after the data";
+        break;
     }
 }
 
@@ -106,16 +127,27 @@ void Controller::frameHead(char letter)
     answer(letter);
 }
 
+// A data frame ('g', 'C') must be exactly its length of upper-case hex
+// digits; what follows it before the next SOH is marked when it arrives.
 void Controller::finishFrame()
 {
+    const bool data = expected_ != 0 && expected_ != OPEN_ENDED;
+    if (data) {
+        const std::string& p = current_.payload;
+        if (p.size() != expected_)
+            current_.problem = "short: " + std::to_string(p.size()) + " of " + std::to_string(expected_);
+        else if (!std::all_of(p.begin(), p.end(), isUpperHex))
+            current_.problem = "not upper-case hex";
+    }
     frames_.push_back(std::move(current_));
     current_ = Frame{};
-    rx_ = RxState::Idle;
+    expected_ = 0;
+    rx_ = data ? RxState::AfterData : RxState::Idle;
 }
 
 void Controller::answer(char letter)
 {
-    if (faults_.silent)
+    if (faults_.silent || faults_.unanswered.find(letter) != std::string::npos)
         return;
     switch (letter) {
     case 'J': queueReply('P', ""); break;
@@ -133,6 +165,42 @@ const Controller::Frame* Controller::lastFrame(char letter) const
         if (it->letter == letter)
             return &*it;
     return nullptr;
+}
+
+bool Controller::decode(const Frame& f, CalibrationPoints& points)
+{
+    if (f.letter != 'g' || !f.problem.empty() || f.payload.size() != payloadLength('g'))
+        return false;
+    for (size_t i = 0; i < 5; ++i) {
+        points.x[i] = static_cast<int16_t>(hexValue(f.payload, 8 * i, 4));
+        points.y[i] = static_cast<int16_t>(hexValue(f.payload, 8 * i + 4, 4));
+    }
+    return true;
+}
+
+// On the wire the rows run from the bottom (row 4) to the top.
+bool Controller::decode(const Frame& f, Corrections& corrections)
+{
+    if (f.letter != 'C' || !f.problem.empty() || f.payload.size() != payloadLength('C'))
+        return false;
+    for (size_t i = 0; i < 25; ++i) {
+        const size_t k = 5 * (4 - i / 5) + i % 5;
+        corrections.x[k] = static_cast<int8_t>(hexValue(f.payload, 4 * i, 2));
+        corrections.y[k] = static_cast<int8_t>(hexValue(f.payload, 4 * i + 2, 2));
+    }
+    return true;
+}
+
+bool Controller::lastCalibration(CalibrationPoints& points) const
+{
+    const Frame* f = lastFrame('g');
+    return f && decode(*f, points);
+}
+
+bool Controller::lastCorrections(Corrections& corrections) const
+{
+    const Frame* f = lastFrame('C');
+    return f && decode(*f, corrections);
 }
 
 // ---- output ----

@@ -29,6 +29,7 @@ public:
     uint32_t cutReports = 0;  // the next this many reports stop after `cutAfter` bytes
     uint32_t cutAfter = 0;    // 0..4
     bool silent = false;      // frames are taken and recorded but never answered
+    std::string unanswered;   // letters taken and recorded but not answered ("H": old firmware)
     uint32_t wrongBaud = 0;   // the controller runs at this rate instead of its own
     uint32_t resendNext = 0;  // PS/2: the next this many bytes are refused with FEh
 
@@ -52,7 +53,24 @@ public:
     struct Frame {
         char letter = 0;
         std::string payload;
+        // Empty for a well-formed frame; else what was wrong with it: a data
+        // frame ('g', 'C') cut short, with other than upper-case hex digits,
+        // or followed by bytes before the next SOH.
+        std::string problem;
     };
+
+    // A well-formed 'g' frame decoded: the four corners relative to the
+    // centre (bottom-left, bottom-right, top-right, top-left), then the centre.
+    struct CalibrationPoints {
+        int16_t x[5], y[5];
+    };
+    // A well-formed 'C' frame decoded, by grid point k = 5 x row + column
+    // (row 0 at the top), whatever order the wire carried them in.
+    struct Corrections {
+        int8_t x[25], y[25];
+    };
+    static bool decode(const Frame& frame, CalibrationPoints& points);
+    static bool decode(const Frame& frame, Corrections& corrections);
 
     // A frame whose letter has no known payload length takes payload bytes
     // until the next SOH or until the line has been quiet this long.
@@ -92,6 +110,10 @@ public:
 
     const std::vector<Frame>& frames() const { return frames_; }
     const Frame* lastFrame(char letter) const; // nullptr when none arrived
+    // The last frame of that letter decoded; false when there is none or it
+    // is not well-formed.
+    bool lastCalibration(CalibrationPoints& points) const;
+    bool lastCorrections(Corrections& corrections) const;
 
     Faults& faults() { return faults_; }
     const Config& config() const { return config_; }
@@ -110,10 +132,13 @@ private:
     friend class Faults;
 
     // Frame reception.
-    enum class RxState { Idle, Letter, Cr, Payload };
+    // AfterData: a data frame has just ended; bytes before the next SOH
+    // are the frame's fault.
+    enum class RxState { Idle, Letter, Cr, Payload, AfterData };
     void takeByte(uint8_t byte, uint64_t nowNs);
     void frameHead(char letter);
     void finishFrame();
+    void finishPayload(); // a payload of the letter's known length ended or was cut
     void answer(char letter);
 
     // Output.

@@ -28,7 +28,8 @@ A scenario is a JSON file:
     "expect": {
       "files": {"SMOKE.TXT": ["PASS 01 50 0D"]},   lines expected, in this order
       "absent": ["NAME.TXT"],                       files that must not exist
-      "frames": {"1": ["J"]}                        frames the emulator received
+      "frames": {"1": ["J"]},                       frames the emulator received, in this order
+      "frames_exact": {"1": ["H", "A", "e"]}        all of them, nothing else
     }
   }
 
@@ -347,6 +348,13 @@ def check(scenario, drive, drives, runs, emulators):
         missing = missing_in_order(expected, lines)
         if missing:
             failures.append("COM%s: emulator did not receive %s; it got %s" % (number, missing, lines))
+    for number, expected in expect.get("frames_exact", {}).items():
+        if number not in emulators:
+            failures.append("frames expected on COM%s, which has no emulator" % number)
+            continue
+        lines = [line for line in emulators[number].frame_lines() if line]
+        if lines != [line.rstrip() for line in expected]:
+            failures.append("COM%s: emulator received %s, expected exactly %s" % (number, lines, expected))
     return failures
 
 

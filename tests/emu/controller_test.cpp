@@ -149,6 +149,54 @@ TEST(Controller, RecordsFramesWithTheirPayloads)
     EXPECT_EQ(drain(c), bytes("\x01" "A\r\x01P\r")); // 'A' and 'J' answered in order
 }
 
+TEST(Controller, DataFramesMustBeExactlyTheirLengthOfUpperCaseHex)
+{
+    const std::string g = "FC72FC68" "0010FFF0" "0020FFE0" "FFE00010" "03E803FC";
+    const std::string c = "FD2C" + std::string(96, '0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string problem; // of the first frame
+    } cases[] = {
+        {"well-formed 'g'", frame('g', g), ""},
+        {"well-formed 'C', then a frame", frame('C', c) + frame('f'), ""},
+        {"lower-case digits", frame('g', "fc72fc68" + g.substr(8)), "not upper-case hex"},
+        {"a blank among the digits", frame('C', " " + c.substr(1)), "not upper-case hex"},
+        {"cut short by a frame", frame('g', g.substr(0, 39)) + frame('f'), "short: 39 of 40"},
+        {"a CR after the data", frame('C', c) + "\r", "bytes after the data"},
+        {"a byte after the data, then a frame", frame('g', g) + "0" + frame('f'), "bytes after the data"},
+    };
+    for (const Case& k : cases) {
+        Controller ctl(Controller::Config{});
+        send(ctl, k.bytes);
+        ASSERT_FALSE(ctl.frames().empty()) << k.what;
+        EXPECT_EQ(ctl.frames()[0].problem, k.problem) << k.what;
+        Controller::CalibrationPoints points;
+        Controller::Corrections corrections;
+        const bool decoded = ctl.frames()[0].letter == 'g' ? Controller::decode(ctl.frames()[0], points)
+                                                           : Controller::decode(ctl.frames()[0], corrections);
+        EXPECT_EQ(decoded, k.problem.empty()) << k.what;
+    }
+
+    Controller ctl(Controller::Config{});
+    send(ctl, frame('g', g) + frame('C', c));
+    Controller::CalibrationPoints points;
+    ASSERT_TRUE(ctl.lastCalibration(points));
+    EXPECT_EQ(points.x[0], -910);
+    EXPECT_EQ(points.y[0], -920);
+    EXPECT_EQ(points.x[2], 32);
+    EXPECT_EQ(points.y[3], 16);
+    EXPECT_EQ(points.x[4], 1000);
+    EXPECT_EQ(points.y[4], 1020);
+    // The first group on the wire is the bottom-left grid point, k = 20.
+    Controller::Corrections corrections;
+    ASSERT_TRUE(ctl.lastCorrections(corrections));
+    EXPECT_EQ(corrections.x[20], -3);
+    EXPECT_EQ(corrections.y[20], 0x2C);
+    for (int k = 0; k < 25; ++k)
+        EXPECT_TRUE(k == 20 || (corrections.x[k] == 0 && corrections.y[k] == 0)) << k;
+}
+
 TEST(Controller, Ps2AcknowledgesEveryByteAndRefusesOnResend)
 {
     Controller c(Controller::Config{});
@@ -310,6 +358,15 @@ TEST(Faults, NoiseDropAndCut)
         EXPECT_EQ(drain(c), (Bytes{0x90, 0x7F, 0x90, 0x7F, 0x90, 0x7F, 0x78, 0x7F, 0x78}));
         EXPECT_EQ(c.reportsSent(), 3u);
     }
+}
+
+TEST(Faults, UnansweredLettersAreRecordedOnly)
+{
+    Controller c(Controller::Config{});
+    c.faults().unanswered = "H";
+    send(c, frame('H') + frame('A'));
+    EXPECT_EQ(drain(c), bytes("\x01" "A\r"));
+    EXPECT_EQ(c.frames().size(), 2u);
 }
 
 TEST(Faults, SilentAndWrongRate)

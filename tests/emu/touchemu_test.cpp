@@ -115,14 +115,18 @@ protected:
 
 TEST_F(Touchemu, AnswersProbeAndLogsFrames)
 {
-    start({"--frames", dir_ + "/frames", "--version", "2.0.1"});
+    start({"--frames", dir_ + "/frames", "--version", "2.0.1", "--no-answer", "Z"});
     write("\x01J\r");
     EXPECT_EQ(read(3), "\x01P\r");
-    write("\x01H\r");
-    EXPECT_EQ(read(8), "\x01" "E2.0.1\r");
+    write("\x01Z\r\x01H\r");
+    EXPECT_EQ(read(8), "\x01" "E2.0.1\r") << "Z taken without an answer";
     write("\x01" "C\r" + std::string(100, '0'));
-    const std::string expected = "J \nH \nC " + std::string(100, '0') + "\n";
+    const std::string expected = "J \nZ \nH \nC " + std::string(100, '0') + "\n";
     EXPECT_TRUE(waitFor([&] { return readFile(dir_ + "/frames") == expected; }))
+        << readFile(dir_ + "/frames");
+    // A CR after the correction data is the frame's fault, logged once seen.
+    write("\r");
+    EXPECT_TRUE(waitFor([&] { return readFile(dir_ + "/frames") == expected + "! bytes after the data\n"; }))
         << readFile(dir_ + "/frames");
 }
 
