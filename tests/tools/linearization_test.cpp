@@ -79,7 +79,8 @@ TEST(FourSectors, APointOffTheLineKeepsHalfItsError)
     // in the top sector, nx = -36840, ny = -943104, D = -1696482, so
     // X' = 1024 + 20 = 1044 and Y' = 1024 + 512 = 1536: corrections 10 and 0.
     // Point 16 (row 3, column 1, ideally (511, 512)) reads 40 low: in the
-X
+    // bottom sector nx = 943104, ny = 1016784, so X' = 1024 - 512 and
+    // Y' = 1024 - 552: corrections 0 and -20.
     Grid g = idealPanel();
     g.x[7] += 20;
     g.y[16] -= 40;
