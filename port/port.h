@@ -90,6 +90,10 @@ int16_t portClose(PortHandle handle);
 int16_t portRead(PortHandle handle, void* buffer, uint16_t max);
 int16_t portWrite(PortHandle handle, const void* bytes, uint16_t count);
 int16_t portIoctl(PortHandle handle, uint16_t code, uint16_t a, uint16_t b);
+// Bytes written but still waiting in the transmit queue (not yet handed to
+// the hardware), or -1 for a bad handle (1002). Close does not wait for
+// them: a program that must know its last frame went out asks this first.
+int16_t portOutputPending(PortHandle handle);
 
 // The record behind an open handle, or a null pointer.
 PortRecord* portRecordOf(PortHandle handle);

@@ -1,6 +1,7 @@
 // Registration of drivers, open, ioctl and close of ports, and the queues an
 // open port takes from the arena. A resident program calls these only before
 // it goes resident, so it may link them as start-up code.
+#include "pc/cpu.h"
 #include "port/arena.h"
 #include "port/port.h"
 #include "port/registry.h"
@@ -121,4 +122,16 @@ int16_t portClose(PortHandle handle)
     handles[handle] = handles[openCount];
     handles[openCount] = Near<PortRecord>{0};
     return result;
+}
+
+int16_t portOutputPending(PortHandle handle)
+{
+    PortRecord* record = recordOrFail(handle);
+    if (!record)
+        return -1;
+    const ByteQueue* tx = nearRef(record->txQueue);
+    InterruptGuard guard;
+    if (queueEmpty(tx))
+        return 0;
+    return int16_t((tx->last - tx->first + QUEUE_SIZE) % QUEUE_SIZE + 1);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "sim/machine_impl.h"
 
@@ -167,6 +168,35 @@ int16_t dosMakeDirectory(const char* path)
     if (host.empty())
         return fail(3);
     if (mkdir(host.c_str(), 0755) != 0)
+        return fail(errno == ENOENT ? 3 : 5);
+    return 0;
+}
+
+int16_t dosDelete(const char* path)
+{
+    machine().platformCall();
+    std::string host = impl().findHostPath(path);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0)
+        return fail(2);
+    if (S_ISDIR(st.st_mode) || unlink(host.c_str()) != 0)
+        return fail(5);
+    return 0;
+}
+
+// As DOS: the new name must not exist (error 5, access denied).
+int16_t dosRename(const char* from, const char* to)
+{
+    machine().platformCall();
+    std::string source = impl().findHostPath(from);
+    if (source.empty())
+        return fail(2);
+    if (!impl().findHostPath(to).empty())
+        return fail(5);
+    std::string target = impl().hostPathOf(to);
+    if (target.empty())
+        return fail(3);
+    if (rename(source.c_str(), target.c_str()) != 0)
         return fail(errno == ENOENT ? 3 : 5);
     return 0;
 }
