@@ -19,3 +19,15 @@ bool korinIdentify();
 // MouseModeBlock; false (and p untouched) when the driver did not answer.
 bool korinPanelList(FarPtr& p);
 bool korinModeBlock(FarPtr& p);
+
+// The five mapping values of a panel, as a PanelRecord holds them.
+struct PanelMapping {
+    int16_t llX, llY, urX, urY;
+    int16_t orientation;
+};
+
+// Stores the mapping into the resident record of the named port (compared
+// ignoring case over the whole name), all five with interrupts disabled so
+// that no report is mapped with a mixture of old and new values. False when
+// the driver is not resident or serves no panel on that port.
+bool korinStoreMapping(const char* name, const PanelMapping& mapping);
