@@ -1,0 +1,31 @@
+// The seam between the drawing logic (graphics.cpp) and the adapters: one
+// GraphicsDevice per driver mode, which sets the mode and writes pixels.
+// Coordinates reaching a device are already clipped to its screen.
+#pragma once
+#include <stdint.h>
+
+struct GraphicsDevice {
+    int driverNumber; // VGA, EGA, HERCMONO
+    int modeNumber;   // VGAHI, EGAHI, HERCMONOHI
+    uint16_t width, height;
+    // A pixel's width to its height on a 4:3 monitor, so that circles come
+    // out round: the vertical radius is the horizontal one times aspectX / aspectY.
+    uint16_t aspectX, aspectY;
+    void (*enter)();
+    void (*leave)(uint8_t textMode); // back to that BIOS text mode
+    void (*plot)(uint16_t x, uint16_t y, uint8_t colour);
+    void (*span)(uint16_t left, uint16_t right, uint16_t y, uint8_t colour); // left <= right
+    uint8_t (*read)(uint16_t x, uint16_t y);
+    void (*clear)();
+};
+
+// A driver built into the program: its name and the modes it drives.
+struct GraphicsDriver {
+    char name[8];
+    uint8_t deviceCount;
+    const GraphicsDevice* devices[2];
+};
+
+extern const GraphicsDevice vgaHighDevice;      // mode 12h
+extern const GraphicsDevice egaHighDevice;      // mode 10h
+extern const GraphicsDevice herculesHighDevice; // 720x348 page 0

@@ -1,0 +1,123 @@
+// EGA and VGA 16-colour modes (10h: 640x350, 12h: 640x480): four bit planes
+// at A000h, one bit per pixel in each. Pixels are written in write mode 0
+// with set/reset enabled on all planes, so the colour comes from the
+// set/reset register and the bit mask picks the pixels of a byte; the read
+// before each masked write loads the latches that keep the other pixels.
+#include "gfx/device.h"
+#include "gfx/graphics.h"
+#include "pc/cpu.h"
+#include "pc/hw/vga.h"
+#include "pc/video.h"
+
+namespace {
+
+constexpr uint8_t NO_COLOUR = 0xFF;
+
+uint16_t rows;
+// The set/reset colour last programmed; the graphics controller's index is
+// kept at the bit mask between calls.
+uint8_t setResetColour = NO_COLOUR;
+
+void program(uint8_t index, uint8_t value)
+{
+    outb(VGA_GC_INDEX, index);
+    outb(VGA_GC_DATA, value);
+}
+
+void useColour(uint8_t colour)
+{
+    if (colour == setResetColour)
+        return;
+    program(VGA_GC_SET_RESET, colour);
+    outb(VGA_GC_INDEX, VGA_GC_BIT_MASK);
+    setResetColour = colour;
+}
+
+FarPtr byteAt(uint16_t x, uint16_t y) { return farAdd(egaVgaVideoMemory(), uint16_t(y * VGA_BYTES_PER_ROW + x / 8)); }
+
+void writeMasked(FarPtr p, uint8_t mask)
+{
+    outb(VGA_GC_DATA, mask);
+    farRead8(p); // loads the latches
+    farWrite8(p, 0xFF);
+}
+
+void enterMode(uint8_t mode, uint16_t height)
+{
+    videoSetMode(mode);
+    rows = height;
+    outb(VGA_SEQ_INDEX, VGA_SEQ_MAP_MASK);
+    outb(VGA_SEQ_DATA, VGA_ALL_PLANES);
+    program(VGA_GC_MODE, 0);
+    program(VGA_GC_DATA_ROTATE, 0);
+    program(VGA_GC_ENABLE_SET_RESET, VGA_ALL_PLANES);
+    program(VGA_GC_SET_RESET, BLACK);
+    setResetColour = BLACK;
+    program(VGA_GC_BIT_MASK, 0xFF);
+}
+
+void enterVga() { enterMode(VIDEO_MODE_VGA_640x480, 480); }
+void enterEga() { enterMode(VIDEO_MODE_EGA_640x350, 350); }
+
+void leave(uint8_t textMode)
+{
+    // The BIOS text output expects the graphics controller's defaults.
+    program(VGA_GC_ENABLE_SET_RESET, 0);
+    program(VGA_GC_SET_RESET, 0);
+    program(VGA_GC_BIT_MASK, 0xFF);
+    setResetColour = NO_COLOUR;
+    videoSetMode(textMode);
+}
+
+void plot(uint16_t x, uint16_t y, uint8_t colour)
+{
+    useColour(colour);
+    writeMasked(byteAt(x, y), uint8_t(0x80 >> (x & 7)));
+}
+
+void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
+{
+    useColour(colour);
+    uint8_t leftMask = uint8_t(0xFF >> (left & 7));
+    uint8_t rightMask = uint8_t(0xFF << (7 - (right & 7)));
+    FarPtr first = byteAt(left, y);
+    uint16_t bytes = uint16_t(right / 8 - left / 8);
+    if (bytes == 0) {
+        writeMasked(first, uint8_t(leftMask & rightMask));
+        return;
+    }
+    writeMasked(first, leftMask);
+    if (bytes > 1) {
+        // Whole bytes: with every bit enabled the latches do not matter.
+        outb(VGA_GC_DATA, 0xFF);
+        farFill(farAdd(first, 1), 0xFF, uint16_t(bytes - 1));
+    }
+    writeMasked(farAdd(first, bytes), rightMask);
+}
+
+uint8_t read(uint16_t x, uint16_t y)
+{
+    FarPtr p = byteAt(x, y);
+    uint8_t bit = uint8_t(0x80 >> (x & 7)), colour = 0;
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+        program(VGA_GC_READ_MAP, plane);
+        if (farRead8(p) & bit)
+            colour |= uint8_t(1 << plane);
+    }
+    outb(VGA_GC_INDEX, VGA_GC_BIT_MASK);
+    return colour;
+}
+
+void clear()
+{
+    useColour(BLACK);
+    outb(VGA_GC_DATA, 0xFF);
+    farFill(egaVgaVideoMemory(), 0, uint16_t(rows * VGA_BYTES_PER_ROW));
+}
+
+} // namespace
+
+// Square pixels at 640x480 on a 4:3 monitor; at 640x350 a pixel is
+// (4 / 640) / (3 / 350) = 35/48 as wide as it is high.
+const GraphicsDevice vgaHighDevice = {VGA, VGAHI, 640, 480, 1, 1, enterVga, leave, plot, span, read, clear};
+const GraphicsDevice egaHighDevice = {EGA, EGAHI, 640, 350, 35, 48, enterEga, leave, plot, span, read, clear};

@@ -1,0 +1,76 @@
+// Hercules 720x348 monochrome graphics, page 0 at B000h: one bit per pixel,
+// rows interleaved over four banks. The card has no BIOS mode for it: the
+// mode is set by programming the CRTC and the mode control port directly,
+// and the BIOS's own mode 7 brings the text back.
+#include "gfx/device.h"
+#include "gfx/graphics.h"
+#include "pc/cpu.h"
+#include "pc/hw/hercules.h"
+#include "pc/video.h"
+
+namespace {
+
+// CRTC registers 0..11 for 720x348: 90 characters of 8 pixels across,
+// 87 rows of 4 scan lines.
+const uint8_t GRAPHICS_CRTC[HERC_CRTC_REGISTERS] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
+                                                     0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
+
+FarPtr byteAt(uint16_t x, uint16_t y)
+{
+    return farAdd(herculesVideoMemory(),
+                  uint16_t(HERC_BANK_BYTES * (y & 3) + HERC_BYTES_PER_ROW * (y >> 2) + x / 8));
+}
+
+void writeMasked(FarPtr p, uint8_t mask, bool on)
+{
+    uint8_t v = farRead8(p);
+    farWrite8(p, on ? uint8_t(v | mask) : uint8_t(v & ~mask));
+}
+
+void clear() { farFill(herculesVideoMemory(), 0, HERC_PAGE_BYTES); }
+
+void enter()
+{
+    outb(HERC_CONFIG, HERC_CONFIG_ALLOW_GRAPHICS);
+    outb(HERC_MODE_CONTROL, HERC_MODE_GRAPHICS); // video off while the CRTC changes
+    for (uint8_t i = 0; i < HERC_CRTC_REGISTERS; ++i) {
+        outb(HERC_CRTC_INDEX, i);
+        outb(HERC_CRTC_DATA, GRAPHICS_CRTC[i]);
+    }
+    clear();
+    outb(HERC_MODE_CONTROL, HERC_MODE_GRAPHICS | HERC_MODE_VIDEO_ON);
+}
+
+void leave(uint8_t textMode)
+{
+    outb(HERC_MODE_CONTROL, 0);
+    outb(HERC_CONFIG, 0);
+    videoSetMode(textMode);
+}
+
+void plot(uint16_t x, uint16_t y, uint8_t colour) { writeMasked(byteAt(x, y), uint8_t(0x80 >> (x & 7)), colour != BLACK); }
+
+void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
+{
+    bool on = colour != BLACK;
+    uint8_t leftMask = uint8_t(0xFF >> (left & 7));
+    uint8_t rightMask = uint8_t(0xFF << (7 - (right & 7)));
+    FarPtr first = byteAt(left, y);
+    uint16_t bytes = uint16_t(right / 8 - left / 8);
+    if (bytes == 0) {
+        writeMasked(first, uint8_t(leftMask & rightMask), on);
+        return;
+    }
+    writeMasked(first, leftMask, on);
+    if (bytes > 1)
+        farFill(farAdd(first, 1), on ? 0xFF : 0x00, uint16_t(bytes - 1));
+    writeMasked(farAdd(first, bytes), rightMask, on);
+}
+
+uint8_t read(uint16_t x, uint16_t y) { return (farRead8(byteAt(x, y)) & (0x80 >> (x & 7))) ? 1 : 0; }
+
+} // namespace
+
+// A pixel is (4 / 720) / (3 / 348) = 29/45 as wide as it is high.
+const GraphicsDevice herculesHighDevice = {HERCMONO, HERCMONOHI, HERC_WIDTH, HERC_HEIGHT, 29, 45,
+                                           enter, leave, plot, span, read, clear};

@@ -1,0 +1,73 @@
+// Video adapter services over the BIOS and the I/O ports; the same in both
+// targets, since both reach INT 10h and the ports through the platform layer.
+#include "pc/video.h"
+
+#include "pc/cpu.h"
+#include "pc/hw/hercules.h"
+#include "pc/hw/vga.h"
+#include "pc/interrupts.h"
+
+namespace {
+
+constexpr uint16_t PC_BIOS_FONT_SEGMENT = 0xF000;
+constexpr uint16_t PC_BIOS_FONT_OFFSET = 0xFA6E;
+constexpr uint8_t FONT_8x8_LOW_HALF = 0x03; // BH of INT 10h AX=1130h
+// About 30 ms of status reads on an ISA bus: longer than one 50 Hz frame.
+constexpr uint16_t HERCULES_STATUS_READS = 0x8000;
+
+} // namespace
+
+uint8_t videoMode()
+{
+    Regs r{};
+    r.ax = 0x0F00;
+    int86(0x10, r);
+    return uint8_t(r.ax & 0x7F);
+}
+
+void videoSetMode(uint8_t mode)
+{
+    Regs r{};
+    r.ax = mode;
+    int86(0x10, r);
+}
+
+bool videoVgaPresent()
+{
+    Regs r{};
+    r.ax = 0x1A00;
+    int86(0x10, r);
+    return uint8_t(r.ax) == VIDEO_VGA_FUNCTION_SUPPORTED;
+}
+
+bool videoEgaPresent()
+{
+    Regs r{};
+    r.ax = 0x1200;
+    r.bx = VIDEO_EGA_INFO;
+    int86(0x10, r);
+    return uint8_t(r.bx) != VIDEO_EGA_INFO;
+}
+
+bool videoHerculesPresent()
+{
+    uint8_t first = inb(HERC_STATUS) & HERC_STATUS_VSYNC;
+    for (uint16_t i = 0; i < HERCULES_STATUS_READS; ++i)
+        if ((inb(HERC_STATUS) & HERC_STATUS_VSYNC) != first)
+            return true;
+    return false;
+}
+
+FarPtr videoFont8x8()
+{
+    // A BIOS without the call leaves ES:BP as they were: zero here.
+    Regs r{};
+    r.ax = 0x1130;
+    r.bx = uint16_t(FONT_8x8_LOW_HALF << 8);
+    int86(0x10, r);
+    FarPtr font = farPtr(r.es, r.bp);
+    return farIsNull(font) ? farPtr(PC_BIOS_FONT_SEGMENT, PC_BIOS_FONT_OFFSET) : font;
+}
+
+FarPtr egaVgaVideoMemory() { return farPtr(0xA000, 0); }
+FarPtr herculesVideoMemory() { return farPtr(0xB000, 0); }

@@ -1,0 +1,21 @@
+// Video adapter services: the video BIOS calls that set and identify modes,
+// the BIOS font, the Hercules check and the graphics memory windows.
+#pragma once
+#include <stdint.h>
+#include "pc/memory.h"
+
+uint8_t videoMode();                // INT 10h AH=0Fh, without the keep-memory bit
+void videoSetMode(uint8_t mode);    // INT 10h AH=00h
+
+bool videoVgaPresent();  // INT 10h AX=1A00h answers 1Ah
+bool videoEgaPresent();  // INT 10h AH=12h BL=10h changes BL
+// The status port's retrace bit changes within a few frames (an MDA's does not,
+// and nothing at all answers on a machine without a monochrome adapter).
+bool videoHerculesPresent();
+
+// The 8x8 font of characters 0..127: from the EGA/VGA BIOS (INT 10h
+// AX=1130h BH=03h), else the PC BIOS's own copy at F000:FA6E.
+FarPtr videoFont8x8();
+
+FarPtr egaVgaVideoMemory();   // A000:0000
+FarPtr herculesVideoMemory(); // B000:0000
