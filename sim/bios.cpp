@@ -4,12 +4,24 @@
 
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
+#include "pc/hw/vga.h"
+#include "sim/font8x8.h"
 #include "sim/machine_impl.h"
 
 namespace sim {
 namespace {
 
 constexpr uint16_t BDA_VIDEO_MODE = 0x449;
+
+// Where the two copies of the 8x8 font sit: the video BIOS's, which INT 10h
+// AX=1130h names, and the PC BIOS's own at its fixed address.
+constexpr uint16_t VIDEO_ROM_SEGMENT = 0xC000;
+constexpr uint16_t VIDEO_ROM_FONT_OFFSET = 0x0100;
+constexpr uint32_t PC_BIOS_FONT_ADDRESS = 0xFFA6E;
+constexpr uint8_t FONT_8x8_LOW_HALF = 0x03;
+constexpr uint16_t VGA_DISPLAY_COLOUR = 0x0008;     // BL of INT 10h AX=1A00h: VGA with a colour monitor
+constexpr uint16_t EGA_COLOUR_256K = 0x0003;        // BH = 0 colour, BL = 3 256 KiB
+constexpr uint16_t EGA_SWITCHES_ENHANCED = 0x0009;  // enhanced colour display
 
 void endOfInterrupt(Machine& m, int irq)
 {
@@ -86,14 +98,33 @@ void Machine::Impl::installBios()
         }
     }));
 
+    // The video BIOS as the adapter's kind has it: the EGA/VGA BIOS answers
+    // its identification calls and the font query, the others leave the
+    // registers alone.
+    installFont();
     m.setVectorOf(0x10, m.systemRoutine("int10", [this](Regs& r) {
         uint8_t ah = uint8_t(r.ax >> 8);
-        if (ah == 0x00)
-            memory[BDA_VIDEO_MODE] = uint8_t(r.ax & 0x7F);
-        else if (ah == 0x01)
+        bool egaOrVga = video->egaOrVga();
+        if (ah == 0x00) {
+            uint8_t mode = uint8_t(r.ax & 0x7F);
+            if (video->setMode(mode))
+                memory[BDA_VIDEO_MODE] = mode;
+        } else if (ah == 0x01) {
             cursorShape = r.cx;
-        else if (ah == 0x0F)
+        } else if (ah == 0x0F) {
             r.ax = uint16_t(80 << 8 | memory[BDA_VIDEO_MODE]);
+        } else if (r.ax == 0x1A00 && video->kind() == VideoAdapterKind::Vga) {
+            r.ax = VIDEO_VGA_FUNCTION_SUPPORTED;
+            r.bx = VGA_DISPLAY_COLOUR;
+        } else if (ah == 0x12 && uint8_t(r.bx) == VIDEO_EGA_INFO && egaOrVga) {
+            r.bx = EGA_COLOUR_256K;
+            r.cx = EGA_SWITCHES_ENHANCED;
+        } else if (r.ax == 0x1130 && uint8_t(r.bx >> 8) == FONT_8x8_LOW_HALF && egaOrVga) {
+            r.es = VIDEO_ROM_SEGMENT;
+            r.bp = VIDEO_ROM_FONT_OFFSET;
+            r.cx = 8;
+            r.dx = uint16_t((r.dx & 0xFF00) | 24);
+        }
     }));
 
     if (cfg.mouseDriverPresent) {
@@ -106,6 +137,7 @@ void Machine::Impl::installBios()
         }));
     }
 
+    video->setMode(cfg.videoMode);
     memory[BDA_VIDEO_MODE] = cfg.videoMode;
     updateTicks();
 
@@ -113,6 +145,14 @@ void Machine::Impl::installBios()
     // pointing device when there is one) enabled, the serial lines masked.
     m.out(PIC_MASTER_DATA, 0xB8);
     m.out(PIC_SLAVE_DATA, cfg.auxDevicePresent ? 0xEF : 0xFF);
+}
+
+void Machine::Impl::installFont()
+{
+    const Font8x8& font = font8x8();
+    std::memcpy(&memory[PC_BIOS_FONT_ADDRESS], font.data(), font.size());
+    if (video->egaOrVga())
+        std::memcpy(&memory[uint32_t(VIDEO_ROM_SEGMENT) * 16 + VIDEO_ROM_FONT_OFFSET], font.data(), font.size());
 }
 
 uint16_t Machine::Impl::takeKey()

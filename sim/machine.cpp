@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "pc/hw/hercules.h"
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
+#include "pc/hw/vga.h"
 #include "sim/machine_impl.h"
 
 namespace sim {
@@ -95,6 +97,19 @@ Machine::Machine(Config config) : config_(std::move(config)), impl_(std::make_un
     Pic8259Pair* pic = im.pic.get();
     for (uint16_t base : {uint16_t(PIC_MASTER_COMMAND), uint16_t(PIC_SLAVE_COMMAND)})
         mapPorts(base, 2, [pic](uint16_t p) { return pic->read(p); }, [pic](uint16_t p, uint8_t v) { pic->write(p, v); });
+    im.video = std::make_unique<VideoAdapter>(config_.videoAdapter, clock_, &im.memory[VideoAdapter::HERCULES_PAGE0]);
+    VideoAdapter* video = im.video.get();
+    auto videoRead = [video](uint16_t p) { return video->read(p); };
+    auto videoWrite = [video](uint16_t p, uint8_t v) { video->write(p, v); };
+    if (video->egaOrVga()) {
+        mapPorts(VGA_SEQ_INDEX, 2, videoRead, videoWrite);
+        mapPorts(VGA_GC_INDEX, 2, videoRead, videoWrite);
+    } else if (config_.videoAdapter == VideoAdapterKind::Hercules) {
+        mapPorts(HERC_CRTC_INDEX, 2, videoRead, videoWrite);
+        mapPorts(HERC_MODE_CONTROL, 1, videoRead, videoWrite);
+        mapPorts(HERC_STATUS, 1, videoRead, videoWrite);
+        mapPorts(HERC_CONFIG, 1, videoRead, videoWrite);
+    }
     im.installBios();
     im.setUpDrive();
 }
@@ -116,6 +131,7 @@ Machine& Machine::current()
 Uart8250& Machine::uart(int index) { return *impl_->uarts[index]; }
 Pic8259Pair& Machine::pic() { return *impl_->pic; }
 Kbc8042& Machine::kbc() { return *impl_->kbc; }
+VideoAdapter& Machine::video() { return *impl_->video; }
 const std::string& Machine::console() const { return impl_->console; }
 
 uint8_t* Machine::physical(uint32_t address)

@@ -11,6 +11,7 @@
 
 #include "pc/interrupts.h"
 #include "sim/clock.h"
+#include "sim/video.h"
 
 namespace sim {
 
@@ -30,6 +31,7 @@ struct Config {
     uint8_t uartIrq[2] = {4, 3};           // and the request lines they drive
     bool mouseDriverPresent = true; // a mouse driver answers INT 33h; false: the vector is 0:0
     bool refuseResident = false;    // DOS refuses terminate-and-stay-resident
+    VideoAdapterKind videoAdapter = VideoAdapterKind::Vga; // what the video BIOS and the ports answer as
 };
 
 // What one run of a program left behind.
@@ -56,6 +58,7 @@ public:
     Uart8250& uart(int index); // 0 = COM1 (3F8h, IRQ 4), 1 = COM2 (2F8h, IRQ 3)
     Pic8259Pair& pic();
     Kbc8042& kbc();
+    VideoAdapter& video();
 
     // Physical memory (1 MiB) and far access that also reaches the static
     // data of program instances.

@@ -67,6 +67,7 @@ struct Machine::Impl {
     std::unique_ptr<Pic8259Pair> pic;
     std::unique_ptr<Uart8250> uarts[2];
     std::unique_ptr<Kbc8042> kbc;
+    std::unique_ptr<VideoAdapter> video;
     std::vector<PortRange> ports;
     std::vector<SystemRoutine> systemRoutines;
     InstanceTable instances;
@@ -85,6 +86,7 @@ struct Machine::Impl {
     uint8_t* farBytes(FarPtr p, uint16_t length);
     void runSystemInterrupt(uint8_t vector, Regs& regs);
     void installBios();
+    void installFont();
     void setUpDrive();
     void removeTemporaryDrive();
     void updateTicks();

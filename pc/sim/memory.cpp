@@ -8,51 +8,70 @@ namespace {
 
 sim::Machine::Impl& impl() { return sim::Machine::current().impl(); }
 
-uint8_t* bytes(FarPtr p, uint16_t n)
+// The EGA/VGA planes answer at A0000h..AFFFFh through the adapter's
+// latches and registers, not as plain memory.
+sim::VideoAdapter* planesAt(FarPtr p)
 {
-    sim::Machine::current().platformCall();
-    return impl().farBytes(p, n);
+    uint32_t address = uint32_t(p.segment) * 16 + p.offset;
+    sim::VideoAdapter& video = *impl().video;
+    if (!video.egaOrVga() || address < sim::VideoAdapter::WINDOW_START ||
+        address >= sim::VideoAdapter::WINDOW_START + sim::VideoAdapter::WINDOW_BYTES)
+        return nullptr;
+    return &video;
 }
 
-// One byte of a copy or a fill, which let the machine run once before.
-uint8_t* byteAt(FarPtr p, uint16_t i) { return impl().farBytes(farAdd(p, i), 1); }
+uint16_t windowOffset(FarPtr p) { return uint16_t(uint32_t(p.segment) * 16 + p.offset - sim::VideoAdapter::WINDOW_START); }
+
+// One byte at a time, each at its own address (the offset wraps inside the
+// segment); the video window takes its bytes through the adapter.
+uint8_t loadByte(FarPtr p)
+{
+    if (sim::VideoAdapter* video = planesAt(p))
+        return video->readWindow(windowOffset(p));
+    return *impl().farBytes(p, 1);
+}
+
+void storeByte(FarPtr p, uint8_t v)
+{
+    if (sim::VideoAdapter* video = planesAt(p))
+        video->writeWindow(windowOffset(p), v);
+    else
+        *impl().farBytes(p, 1) = v;
+}
+
+uint32_t loadBytes(FarPtr p, int n)
+{
+    sim::Machine::current().platformCall();
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v |= uint32_t(loadByte(farAdd(p, uint16_t(i)))) << (8 * i);
+    return v;
+}
+
+void storeBytes(FarPtr p, uint32_t v, int n)
+{
+    sim::Machine::current().platformCall();
+    for (int i = 0; i < n; ++i)
+        storeByte(farAdd(p, uint16_t(i)), uint8_t(v >> (8 * i)));
+}
 
 } // namespace
 
-uint8_t farRead8(FarPtr p) { return *bytes(p, 1); }
-uint16_t farRead16(FarPtr p)
-{
-    const uint8_t* b = bytes(p, 2);
-    return uint16_t(b[0] | b[1] << 8);
-}
-uint32_t farRead32(FarPtr p)
-{
-    const uint8_t* b = bytes(p, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-void farWrite8(FarPtr p, uint8_t v) { *bytes(p, 1) = v; }
-void farWrite16(FarPtr p, uint16_t v)
-{
-    uint8_t* b = bytes(p, 2);
-    b[0] = uint8_t(v);
-    b[1] = uint8_t(v >> 8);
-}
-void farWrite32(FarPtr p, uint32_t v)
-{
-    uint8_t* b = bytes(p, 4);
-    for (int i = 0; i < 4; ++i)
-        b[i] = uint8_t(v >> (8 * i));
-}
+uint8_t farRead8(FarPtr p) { return uint8_t(loadBytes(p, 1)); }
+uint16_t farRead16(FarPtr p) { return uint16_t(loadBytes(p, 2)); }
+uint32_t farRead32(FarPtr p) { return loadBytes(p, 4); }
+void farWrite8(FarPtr p, uint8_t v) { storeBytes(p, v, 1); }
+void farWrite16(FarPtr p, uint16_t v) { storeBytes(p, v, 2); }
+void farWrite32(FarPtr p, uint32_t v) { storeBytes(p, v, 4); }
 
-// Byte by byte, each byte at its own address: a copy between two programs'
-// data (the live one and a saved one) and sanitizer redzones are handled
-// alike, and the far offset wraps inside its segment as the CPU's does.
+// A copy between two programs' data (the live one and a saved one) and
+// sanitizer redzones are handled alike, byte by byte.
 __attribute__((no_sanitize("address"))) void farCopyIn(void* dst, FarPtr src, uint16_t n)
 {
     sim::Machine::current().platformCall();
     uint8_t* to = static_cast<uint8_t*>(dst);
     for (uint16_t i = 0; i < n; ++i)
-        to[i] = *byteAt(src, i);
+        to[i] = loadByte(farAdd(src, i));
 }
 
 __attribute__((no_sanitize("address"))) void farCopyOut(FarPtr dst, const void* src, uint16_t n)
@@ -60,14 +79,14 @@ __attribute__((no_sanitize("address"))) void farCopyOut(FarPtr dst, const void* 
     sim::Machine::current().platformCall();
     const uint8_t* from = static_cast<const uint8_t*>(src);
     for (uint16_t i = 0; i < n; ++i)
-        *byteAt(dst, i) = from[i];
+        storeByte(farAdd(dst, i), from[i]);
 }
 
 void farFill(FarPtr dst, uint8_t value, uint16_t n)
 {
     sim::Machine::current().platformCall();
     for (uint16_t i = 0; i < n; ++i)
-        *byteAt(dst, i) = value;
+        storeByte(farAdd(dst, i), value);
 }
 
 uint16_t nearOffsetOf(const void* object)
