@@ -60,7 +60,7 @@ TEST(NoldaRoad, AfterCalibrationTheResidentDriverPutsTheCursorUnderTheFinger)
 
         link.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) +
                                   "\nhold 1500ms\nlift\nwait 300ms\ntouch " + at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
-        ASSERT_EQ(pc.run("NOLDA COM1").exitCode, 0);
+        ASSERT_EQ(pc.run("NOLDA com1").exitCode, 0) << "a lower-case name finds the COM1 record";
         pc.m.wait(500 * sim::MS);
 
         Record rec = residentRecord(pc);
