@@ -7,6 +7,7 @@ A scenario is a JSON file:
 
   {
     "cycles": "max" | 3000,              DOSBox cycles (fixed N where results must repeat)
+    "machine": "hercules",               DOSBox machine type (default svga_s3)
     "timeout": 60,                       seconds for the whole DOSBox run
     "serial": {                          ports without an entry are disabled
       "1": {"args": ["--baud", "9600"],  extra touchemu options
@@ -155,7 +156,7 @@ def build_batch(steps, window):
     return dos_lines("\n".join(lines) + "\n"), runs
 
 
-def dosbox_config(drive, cycles, ports):
+def dosbox_config(drive, cycles, ports, machine="svga_s3"):
     serial = {n: "disabled" for n in ("1", "2", "3", "4")}
     for n, port in ports.items():
         serial[n] = "nullmodem server:127.0.0.1 port:%d transparent:1" % port
@@ -164,7 +165,7 @@ def dosbox_config(drive, cycles, ports):
     autoexec = ["mount c \"%s\"" % drive, "c:", "RUN.BAT"]
     return "\n".join([
         "[sdl]", "fullscreen=false", "autolock=false",
-        "[dosbox]", "machine=svga_s3", "memsize=16",
+        "[dosbox]", "machine=%s" % machine, "memsize=16",
         "[cpu]", "core=auto", "cputype=auto", "cycles=%s" % cycles,
         "[mixer]", "nosound=true",
         "[midi]", "mpu401=none", "mididevice=none",
@@ -227,7 +228,8 @@ def run(args):
         conf = os.path.join(work, "dosbox.conf")
         with open(conf, "w") as f:
             f.write(dosbox_config(drive, scenario.get("cycles", "max"),
-                                  {n: e.port for n, e in emulators.items()}))
+                                  {n: e.port for n, e in emulators.items()},
+                                  scenario.get("machine", "svga_s3")))
         env = dict(os.environ, HOME=work)
         if not window:
             env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
