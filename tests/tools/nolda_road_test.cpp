@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "tests/tools/tool_helpers.h"
 
@@ -94,6 +95,21 @@ TEST(NoldaRoad, AfterCalibrationTheResidentDriverPutsTheCursorUnderTheFinger)
         // A wrong orientation or mapping is off by tens of units.
         EXPECT_LE(largest, 3.0);
     }
+}
+
+TEST(NoldaRoad, WithoutASettingsFileOnlyTheResidentRecordChanges)
+{
+    ToolPc pc;
+    emu::Controller::Config config;
+    config.panel.orientation = 2;
+    auto& link = pc.serial(0, config);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    ASSERT_TRUE(std::filesystem::remove(pc.m.hostPath("C:\\korin.ini")));
+    link.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) + "\nhold 1500ms\nlift\nwait 300ms\ntouch " +
+                              at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
+    EXPECT_EQ(pc.run("NOLDA COM1").exitCode, 0);
+    EXPECT_EQ(residentRecord(pc).orientation, 2);
+    EXPECT_FALSE(std::filesystem::exists(pc.m.hostPath("C:\\korin.ini")));
 }
 
 } // namespace

@@ -95,6 +95,21 @@ TEST(Nolda, EscAndTimeOutSendTheEndLetterAndStoreNothing)
     }
 }
 
+TEST(Nolda, AnyByteRestartsTheTimeOutEvenOneThatFormsNoReport)
+{
+    ToolPc pc;
+    auto& link = pc.serial(0);
+    for (sim::Time at : {8 * sim::SECOND, 16 * sim::SECOND})
+        pc.m.clock().schedule(pc.m.clock().now() + at, [&pc] { pc.m.uart(0).receive(0x12, 9600); });
+    sim::Time start = pc.m.clock().now();
+    auto r = pc.run("NOLDA COM1");
+    sim::Time took = pc.m.clock().now() - start;
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_GE(took, 28 * sim::SECOND);
+    EXPECT_LT(took, 28400 * sim::MS);
+    EXPECT_EQ(ToolPc::letters(link.controller()), "AY");
+}
+
 TEST(Nolda, ASecondTargetCollectsOnlyAfterTheFingerWasLifted)
 {
     ToolPc pc;
