@@ -95,6 +95,28 @@ void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
     writeMasked(farAdd(first, bytes), rightMask);
 }
 
+void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t colour)
+{
+    useColour(colour);
+    outb(VGA_GC_DATA, uint8_t(0x80 >> (x & 7)));
+    FarPtr p = byteAt(x, top);
+    for (uint16_t y = top; y <= bottom; ++y, p = farAdd(p, VGA_BYTES_PER_ROW)) {
+        farRead8(p);
+        farWrite8(p, 0xFF);
+    }
+}
+
+void pattern(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour)
+{
+    useColour(colour);
+    FarPtr p = byteAt(x, y);
+    uint8_t shift = x & 7;
+    if (uint8_t(bits >> shift))
+        writeMasked(p, uint8_t(bits >> shift));
+    if (shift && uint8_t(bits << (8 - shift)))
+        writeMasked(farAdd(p, 1), uint8_t(bits << (8 - shift)));
+}
+
 uint8_t read(uint16_t x, uint16_t y)
 {
     FarPtr p = byteAt(x, y);
@@ -119,5 +141,5 @@ void clear()
 
 // Square pixels at 640x480 on a 4:3 monitor; at 640x350 a pixel is
 // (4 / 640) / (3 / 350) = 35/48 as wide as it is high.
-const GraphicsDevice vgaHighDevice = {VGA, VGAHI, 640, 480, 1, 1, enterVga, leave, plot, span, read, clear};
-const GraphicsDevice egaHighDevice = {EGA, EGAHI, 640, 350, 35, 48, enterEga, leave, plot, span, read, clear};
+const GraphicsDevice vgaHighDevice = {VGA, VGAHI, 640, 480, 1, 1, enterVga, leave, plot, span, column, pattern, read, clear};
+const GraphicsDevice egaHighDevice = {EGA, EGAHI, 640, 350, 35, 48, enterEga, leave, plot, span, column, pattern, read, clear};

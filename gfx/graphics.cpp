@@ -60,6 +60,18 @@ void spanClipped(int left, int right, int y, uint8_t colour)
         device->span(uint16_t(left), uint16_t(right), uint16_t(y), colour);
 }
 
+void columnClipped(int x, int top, int bottom, uint8_t colour)
+{
+    if (x < 0 || x >= width())
+        return;
+    if (top < 0)
+        top = 0;
+    if (bottom >= height())
+        bottom = height() - 1;
+    if (top <= bottom)
+        device->column(uint16_t(x), uint16_t(top), uint16_t(bottom), colour);
+}
+
 // One point of a line: a thick line is three pixels across its main
 // direction (above and below for a flat line, left and right for a steep one).
 void plotLinePoint(int x, int y, bool steep)
@@ -122,11 +134,18 @@ void drawLine(int x1, int y1, int x2, int y2)
         if (!cutToScreen(x1, y1, x2, y2))
             return;
     }
+    // Flat and upright lines as runs (a thick one is three runs side by side).
+    int half = lineThickness == THICK_WIDTH ? 1 : 0;
     if (y1 == y2) {
         int left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
-        int half = lineThickness == THICK_WIDTH ? 1 : 0;
         for (int y = y1 - half; y <= y1 + half; ++y)
             spanClipped(left, right, y, drawColour);
+        return;
+    }
+    if (x1 == x2) {
+        int top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
+        for (int x = x1 - half; x <= x1 + half; ++x)
+            columnClipped(x, top, bottom, drawColour);
         return;
     }
     int dx = absolute(x2 - x1), dy = -absolute(y2 - y1);
@@ -434,10 +453,18 @@ void outtextxy(int x, int y, const char* text)
             continue;
         uint8_t rows[GLYPH_SIZE];
         farCopyIn(rows, farAdd(font, uint16_t(c * GLYPH_SIZE)), GLYPH_SIZE);
-        for (int row = 0; row < GLYPH_SIZE; ++row)
+        bool across = x >= 0 && x + GLYPH_SIZE <= width();
+        for (int row = 0; row < GLYPH_SIZE; ++row) {
+            if (!rows[row] || y + row < 0 || y + row >= height())
+                continue;
+            if (across) {
+                device->pattern(uint16_t(x), uint16_t(y + row), rows[row], drawColour);
+                continue;
+            }
             for (int column = 0; column < GLYPH_SIZE; ++column)
                 if (rows[row] & (0x80 >> column))
                     plotClipped(x + column, y + row, drawColour);
+        }
     }
 }
 

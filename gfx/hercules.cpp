@@ -67,10 +67,26 @@ void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
     writeMasked(farAdd(first, bytes), rightMask, on);
 }
 
+void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t colour)
+{
+    uint8_t mask = uint8_t(0x80 >> (x & 7));
+    for (uint16_t y = top; y <= bottom; ++y)
+        writeMasked(byteAt(x, y), mask, colour != BLACK);
+}
+
+void pattern(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour)
+{
+    FarPtr p = byteAt(x, y);
+    uint8_t shift = x & 7;
+    writeMasked(p, uint8_t(bits >> shift), colour != BLACK);
+    if (shift)
+        writeMasked(farAdd(p, 1), uint8_t(bits << (8 - shift)), colour != BLACK);
+}
+
 uint8_t read(uint16_t x, uint16_t y) { return (farRead8(byteAt(x, y)) & (0x80 >> (x & 7))) ? 1 : 0; }
 
 } // namespace
 
 // A pixel is (4 / 720) / (3 / 348) = 29/45 as wide as it is high.
 const GraphicsDevice herculesHighDevice = {HERCMONO, HERCMONOHI, HERC_WIDTH, HERC_HEIGHT, 29, 45,
-                                           enter, leave, plot, span, read, clear};
+                                           enter, leave, plot, span, column, pattern, read, clear};

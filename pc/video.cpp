@@ -2,6 +2,7 @@
 // targets, since both reach INT 10h and the ports through the platform layer.
 #include "pc/video.h"
 
+#include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/hw/hercules.h"
 #include "pc/hw/vga.h"
@@ -12,8 +13,9 @@ namespace {
 constexpr uint16_t PC_BIOS_FONT_SEGMENT = 0xF000;
 constexpr uint16_t PC_BIOS_FONT_OFFSET = 0xFA6E;
 constexpr uint8_t FONT_8x8_LOW_HALF = 0x03; // BH of INT 10h AX=1130h
-// About 30 ms of status reads on an ISA bus: longer than one 50 Hz frame.
-constexpr uint16_t HERCULES_STATUS_READS = 0x8000;
+// Two to three BIOS ticks (110 to 165 ms): several frames at 50 Hz, however
+// fast the CPU reads the port.
+constexpr uint32_t HERCULES_WATCH_TICKS = 3;
 
 } // namespace
 
@@ -52,10 +54,14 @@ bool videoEgaPresent()
 bool videoHerculesPresent()
 {
     uint8_t first = inb(HERC_STATUS) & HERC_STATUS_VSYNC;
-    for (uint16_t i = 0; i < HERCULES_STATUS_READS; ++i)
+    uint32_t start = biosTicks();
+    for (;;) {
         if ((inb(HERC_STATUS) & HERC_STATUS_VSYNC) != first)
             return true;
-    return false;
+        uint32_t now = biosTicks();
+        if (now < start || now - start >= HERCULES_WATCH_TICKS) // also past midnight
+            return false;
+    }
 }
 
 FarPtr videoFont8x8()

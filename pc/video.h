@@ -9,8 +9,9 @@ void videoSetMode(uint8_t mode);    // INT 10h AH=00h
 
 bool videoVgaPresent();  // INT 10h AX=1A00h answers 1Ah
 bool videoEgaPresent();  // INT 10h AH=12h BL=10h changes BL
-// The status port's retrace bit changes within a few frames (an MDA's does not,
-// and nothing at all answers on a machine without a monochrome adapter).
+// The status port's retrace bit changes within a few frames (an MDA's does
+// not, and nothing answers on a machine without a monochrome adapter).
+// Watches for up to three BIOS ticks; interrupts must be enabled.
 bool videoHerculesPresent();
 
 // The 8x8 font of characters 0..127: from the EGA/VGA BIOS (INT 10h

@@ -27,12 +27,17 @@ void farCopyIn(void* dst, FarPtr src, uint16_t n)
                  : "memory");
 }
 
+// Four bytes a store, then the rest: a graphics screen clear takes a quarter
+// of the bus cycles. A fill that wraps past offset FFFFh goes byte by byte
+// (a dword store across the end of a segment faults on a 386).
 void farFill(FarPtr dst, uint8_t value, uint16_t n)
 {
-    uint32_t di = dst.offset, cx = n;
-    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosb\n\tpopw %%es"
-                 : "+D"(di), "+c"(cx)
-                 : "r"(dst.segment), "a"(value)
+    bool wraps = uint32_t(dst.offset) + n > 0x10000u;
+    uint32_t di = dst.offset, dwords = wraps ? 0 : n / 4u, bytes = wraps ? n : n % 4u;
+    uint32_t pattern = value * 0x01010101u;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep stosl\n\tmovl %4, %%ecx\n\trep stosb\n\tpopw %%es"
+                 : "+D"(di), "+c"(dwords), "+a"(pattern)
+                 : "r"(dst.segment), "r"(bytes)
                  : "memory");
 }
 

@@ -1,0 +1,187 @@
+// GFXTEST.EXE: checks the graphics layer on real hardware (DOSBox's VGA or
+// Hercules): detection, a few drawings read back with getpixel, the BIOS
+// font, clipping at the edge and the text mode after closegraph. Prints
+// "ok <check>" or "FAIL <check>" per check and exits with the number of
+// failures; when no graphics hardware answers it prints the error text the
+// tools print and exits with 2. "GFXTEST.EXE time" instead prints how long
+// the drawing operations the tools use take, in microseconds
+// (scripts/measure/gfx_timing.py).
+#include "gfx/graphics.h"
+#include "pc/bios.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+#include "pc/video.h"
+#include "rt/format.h"
+
+namespace {
+
+int failures;
+
+void report(const char* check, bool passed)
+{
+    printOut(passed ? "ok %s\n" : "FAIL %s\n", check);
+    if (!passed)
+        ++failures;
+}
+
+bool lit(int x, int y) { return getpixel(x, y) != 0; }
+
+const char* driverName(int driver)
+{
+    switch (driver) {
+    case VGA: return "VGA";
+    case EGA: return "EGA";
+    case HERCMONO: return "HERCMONO";
+    default: return "?";
+    }
+}
+
+void drawAndCheck(int W, int H, bool monochrome)
+{
+    setcolor(WHITE);
+    line(10, 10, 60, 35);
+    report("line end points", lit(10, 10) && lit(60, 35) && !lit(9, 10) && !lit(61, 35));
+
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(100, 50, 200, 50);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    report("thick line", lit(100, 49) && lit(150, 50) && lit(200, 51) && !lit(150, 48) && !lit(150, 52) &&
+                             !lit(99, 50) && !lit(201, 50));
+
+    setfillstyle(SOLID_FILL, GREEN);
+    bar(7, 70, 17, 80);
+    int green = monochrome ? 1 : GREEN;
+    report("bar edges", getpixel(7, 70) == green && getpixel(17, 80) == green && getpixel(12, 75) == green &&
+                            !lit(6, 75) && !lit(18, 75) && !lit(12, 69) && !lit(12, 81));
+
+    // The vertical radius as a 4:3 monitor makes the circle round.
+    int cx = 320, cy = H / 2, r = 100;
+    int ry = (r * 4 * H * 2 + 3 * W) / (2 * 3 * W);
+    setcolor(RED);
+    circle(cx, cy, r);
+    report("circle", lit(cx + r, cy) && !lit(cx + r + 1, cy) && lit(cx - r, cy) && !lit(cx - r - 1, cy) &&
+                         lit(cx, cy - ry) && !lit(cx, cy - ry - 1) && lit(cx, cy + ry) && !lit(cx, cy + ry + 1));
+
+    setcolor(YELLOW);
+    outtextxy(300, 10, "A");
+    FarPtr glyph = farAdd(videoFont8x8(), 'A' * 8);
+    bool same = true, any = false;
+    for (int row = 0; row < 8; ++row) {
+        uint8_t bits = farRead8(farAdd(glyph, uint16_t(row)));
+        for (int column = 0; column < 8; ++column) {
+            bool set = bits & (0x80 >> column);
+            any = any || set;
+            same = same && (lit(300 + column, 10 + row) == set);
+        }
+    }
+    report("text from the BIOS font", same && any);
+
+    setcolor(WHITE);
+    line(W - 10, 120, W + 10, 120);
+    report("clipped at the right edge", lit(W - 1, 120) && !lit(0, 121));
+
+    cleardevice();
+    report("cleardevice", !lit(10, 10) && !lit(150, 50) && !lit(12, 75) && !lit(cx + r, cy) && !lit(W - 1, 120));
+}
+
+// The operations timed, each as a tool uses it.
+void clearScreen() { cleardevice(); }
+void timeoutBar()
+{
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    setcolor(BLACK);
+    line(0, getmaxy(), getmaxx() + 1, getmaxy());
+    setcolor(RED);
+    line(200, getmaxy(), getmaxx() + 1, getmaxy());
+}
+void thickCross()
+{
+    setcolor(BLUE);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(90, 100, 110, 100);
+    line(100, 90, 100, 110);
+}
+void fiveSquares()
+{
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    for (int i = 0; i < 5; ++i) {
+        setcolor(i == 2 ? RED : WHITE);
+        rectangle(300 - 3 * i, 200 - 3 * i, 300 + 3 * i, 200 + 3 * i);
+    }
+}
+void button()
+{
+    setcolor(YELLOW);
+    setfillstyle(SOLID_FILL, BLACK);
+    bar(166, 180, 240, 235);
+    rectangle(166, 180, 240, 235);
+    outtextxy(190, 204, "Clear");
+}
+void strokeEnd()
+{
+    setcolor(RED);
+    circle(400, 300, 2);
+}
+
+struct TimedOperation {
+    const char* name;
+    void (*draw)();
+    uint16_t repeats;
+};
+
+const TimedOperation TIMED[] = {
+    {"cleardevice", clearScreen, 60},
+    {"time-out bar", timeoutBar, 200},
+    {"thick cross", thickCross, 400},
+    {"five squares", fiveSquares, 400},
+    {"button", button, 100},
+    {"circle radius 2", strokeEnd, 1000},
+};
+
+constexpr uint32_t MICROSECONDS_PER_TICK = 54925;
+
+void timeOperations()
+{
+    for (const TimedOperation& op : TIMED) {
+        // Starts on a tick edge, so that the count misses at most one tick.
+        uint32_t edge = biosTicks();
+        while (biosTicks() == edge) {
+        }
+        uint32_t start = biosTicks();
+        for (uint16_t i = 0; i < op.repeats; ++i)
+            op.draw();
+        uint32_t ticks = biosTicks() - start;
+        printOut("time %s %lu us\n", op.name, (unsigned long)(ticks * MICROSECONDS_PER_TICK / op.repeats));
+    }
+}
+
+} // namespace
+
+int gfxtestMain(int argc, char** argv, char**)
+{
+    uint8_t textMode = videoMode();
+    registerfarbgidriver(&egavgaDriver);
+    registerfarbgidriver(&hercDriver);
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+    int result = graphresult();
+    if (result != grOk) {
+        printOut("Graphics error: %s\n", grapherrormsg(result));
+        return 2;
+    }
+    int W = getmaxx() + 1, H = getmaxy() + 1;
+    if (argc > 1 && argv[1][0] == 't') {
+        timeOperations();
+        closegraph();
+        printOut("driver %s %dx%d\n", driverName(driver), W, H);
+        return 0;
+    }
+    drawAndCheck(W, H, driver == HERCMONO);
+    closegraph();
+    printOut("driver %s %dx%d\n", driverName(driver), W, H);
+    report("text mode back", videoMode() == textMode);
+    printOut("%d failures\n", failures);
+    return failures;
+}
+
+PROGRAM_ENTRY(gfxtestMain)

@@ -1,0 +1,512 @@
+// The graphics layer on the simulated adapters: detection and its error
+// path, the text mode coming back, and the pixel geometry a program drawing
+// with it relies on, read back from the adapter's own memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <png.h>
+#include <string>
+#include <vector>
+
+#include "gfx/graphics.h"
+#include "pc/bios.h"
+#include "pc/hw/hercules.h"
+#include "pc/hw/vga.h"
+#include "pc/video.h"
+#include "sim/font8x8.h"
+#include "sim/machine.h"
+#include "sim/screen_png.h"
+
+namespace {
+
+using sim::VideoAdapterKind;
+
+std::unique_ptr<sim::Machine> machineWith(VideoAdapterKind kind)
+{
+    sim::Config config;
+    config.videoAdapter = kind;
+    config.videoMode = kind == VideoAdapterKind::Hercules ? VIDEO_MODE_TEXT_MONO : VIDEO_MODE_TEXT_COLOUR;
+    return std::make_unique<sim::Machine>(config);
+}
+
+// What graphicsStart in the tools does: both drivers, then DETECT.
+int startDetected(int& driver, int& mode)
+{
+    registerfarbgidriver(&egavgaDriver);
+    registerfarbgidriver(&hercDriver);
+    driver = DETECT;
+    mode = 0;
+    initgraph(&driver, &mode, "");
+    return graphresult();
+}
+
+const char* nameOf(VideoAdapterKind kind)
+{
+    switch (kind) {
+    case VideoAdapterKind::Vga: return "Vga";
+    case VideoAdapterKind::Ega: return "Ega";
+    case VideoAdapterKind::Hercules: return "Hercules";
+    case VideoAdapterKind::None: return "None";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------------------
+// Detection, the error path and the way back to text
+
+struct DetectionCase {
+    VideoAdapterKind adapter;
+    int driver, mode, maxX, maxY;
+    uint8_t textMode;
+};
+
+class Detection : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(Detection, FindsTheAdapterAndClosegraphBringsTheTextModeBack)
+{
+    const DetectionCase& c = GetParam();
+    auto machine = machineWith(c.adapter);
+    int driver, mode;
+    ASSERT_EQ(startDetected(driver, mode), grOk);
+    EXPECT_EQ(driver, c.driver);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(getmaxx(), c.maxX);
+    EXPECT_EQ(getmaxy(), c.maxY);
+    EXPECT_TRUE(machine->video().graphics());
+    EXPECT_EQ(machine->video().width(), c.maxX + 1);
+    EXPECT_EQ(machine->video().height(), c.maxY + 1);
+
+    closegraph();
+    EXPECT_FALSE(machine->video().graphics());
+    EXPECT_EQ(biosVideoMode(), c.textMode);
+    EXPECT_EQ(videoMode(), c.textMode);
+}
+
+// A VGA also answers the EGA query: finding VGA shows that it is asked first.
+INSTANTIATE_TEST_SUITE_P(Adapters, Detection,
+                         ::testing::Values(DetectionCase{VideoAdapterKind::Vga, VGA, VGAHI, 639, 479, 3},
+                                           DetectionCase{VideoAdapterKind::Ega, EGA, EGAHI, 639, 349, 3},
+                                           DetectionCase{VideoAdapterKind::Hercules, HERCMONO, HERCMONOHI, 719, 347, 7}),
+                         [](const auto& info) { return std::string(nameOf(info.param.adapter)); });
+
+TEST(DetectionErrors, NoAdapterThatAnswersGivesNotDetectedAndLeavesTheScreenAlone)
+{
+    auto machine = machineWith(VideoAdapterKind::None);
+    int driver, mode;
+    EXPECT_EQ(startDetected(driver, mode), grNotDetected);
+    EXPECT_EQ(driver, grNotDetected);
+    EXPECT_STREQ(grapherrormsg(grNotDetected), "Graphics hardware not detected");
+    EXPECT_EQ(graphresult(), grOk) << "reading the result resets it";
+    EXPECT_EQ(biosVideoMode(), 3);
+    EXPECT_FALSE(machine->video().graphics());
+
+    // Drawing without graphics does nothing and says so.
+    line(0, 0, 10, 10);
+    EXPECT_EQ(graphresult(), grNoInitGraph);
+    EXPECT_EQ(getmaxx(), 0);
+    closegraph();
+    EXPECT_EQ(biosVideoMode(), 3);
+}
+
+TEST(DetectionErrors, HardwareWhoseDriverIsNotRegisteredIsNotStarted)
+{
+    struct Case {
+        VideoAdapterKind adapter;
+        const GraphicsDriver* registered;
+    } cases[] = {{VideoAdapterKind::Vga, &hercDriver},
+                 {VideoAdapterKind::Ega, &hercDriver},
+                 {VideoAdapterKind::Hercules, &egavgaDriver}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(nameOf(c.adapter));
+        auto machine = machineWith(c.adapter);
+        EXPECT_GE(registerfarbgidriver(c.registered), 0);
+        int driver = DETECT, mode = 0;
+        initgraph(&driver, &mode, "");
+        EXPECT_EQ(graphresult(), grFileNotFound);
+        EXPECT_EQ(driver, grFileNotFound);
+        EXPECT_FALSE(machine->video().graphics());
+    }
+}
+
+TEST(DetectionErrors, RegistrationAndExplicitDriverChecks)
+{
+    auto machine = machineWith(VideoAdapterKind::Vga);
+    EXPECT_EQ(registerfarbgidriver(nullptr), grInvalidDriver);
+    EXPECT_EQ(graphresult(), grInvalidDriver);
+    int first = registerfarbgidriver(&egavgaDriver);
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(registerfarbgidriver(&egavgaDriver), first) << "a second registration is the same driver";
+
+    int driver = VGA, mode = 7;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grInvalidMode);
+    EXPECT_FALSE(machine->video().graphics());
+
+    // The EGA mode on a VGA, asked for by name.
+    driver = EGA;
+    mode = EGAHI;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_EQ(getmaxy(), 349);
+    EXPECT_EQ(machine->video().height(), 350);
+    closegraph();
+    EXPECT_EQ(biosVideoMode(), 3);
+}
+
+TEST(DetectionErrors, EveryResultHasAText)
+{
+    for (int code : std::initializer_list<int>{grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grInvalidMode, grError, -99}) {
+        const char* text = grapherrormsg(code);
+        ASSERT_NE(text, nullptr);
+        EXPECT_GT(std::string(text).size(), 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pixel geometry, on each adapter
+
+class Geometry : public ::testing::TestWithParam<VideoAdapterKind> {
+protected:
+    void SetUp() override
+    {
+        machine = machineWith(GetParam());
+        int driver, mode;
+        ASSERT_EQ(startDetected(driver, mode), grOk);
+        W = getmaxx() + 1;
+        H = getmaxy() + 1;
+    }
+    void TearDown() override { closegraph(); }
+
+    uint8_t at(int x, int y) { return machine->video().pixel(x, y); }
+    bool lit(int x, int y) { return at(x, y) != 0; }
+    // The colour a drawing colour shows as: Hercules lights any colour but black.
+    uint8_t shown(int colour) { return GetParam() == VideoAdapterKind::Hercules ? (colour ? 1 : 0) : uint8_t(colour); }
+    int litInRect(int left, int top, int right, int bottom)
+    {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += lit(x, y);
+        return n;
+    }
+    int litOnScreen() { return litInRect(0, 0, W - 1, H - 1); }
+    // Video memory past the last row must stay untouched.
+    void expectNothingPastTheScreen()
+    {
+        if (GetParam() == VideoAdapterKind::Hercules) {
+            const uint8_t* page = machine->physical(sim::VideoAdapter::HERCULES_PAGE0);
+            for (int bank = 0; bank < 4; ++bank)
+                for (int offset = HERC_BYTES_PER_ROW * (HERC_HEIGHT / 4); offset < HERC_BANK_BYTES; ++offset)
+                    ASSERT_EQ(page[bank * HERC_BANK_BYTES + offset], 0) << "bank " << bank << " offset " << offset;
+            return;
+        }
+        for (int plane = 0; plane < 4; ++plane)
+            for (uint32_t offset = uint32_t(H) * VGA_BYTES_PER_ROW; offset < 0x10000; ++offset)
+                ASSERT_EQ(machine->video().planeByte(plane, uint16_t(offset)), 0) << "plane " << plane << " offset " << offset;
+    }
+
+    std::unique_ptr<sim::Machine> machine;
+    int W = 0, H = 0;
+};
+
+TEST_P(Geometry, LinesIncludeBothEndPointsAndOnePixelPerStep)
+{
+    struct Case {
+        int x1, y1, x2, y2;
+    } cases[] = {{10, 10, 20, 15}, {20, 15, 10, 10}, {5, 30, 5, 40}, {100, 7, 90, 37},
+                 {30, 50, 30, 50}, {200, 60, 150, 60}, {300, 100, 340, 140}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
+        cleardevice();
+        setcolor(WHITE);
+        line(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_TRUE(lit(c.x1, c.y1));
+        EXPECT_TRUE(lit(c.x2, c.y2));
+        int dx = std::abs(c.x2 - c.x1), dy = std::abs(c.y2 - c.y1);
+        EXPECT_EQ(litOnScreen(), std::max(dx, dy) + 1);
+        int left = std::min(c.x1, c.x2), right = std::max(c.x1, c.x2);
+        int top = std::min(c.y1, c.y2), bottom = std::max(c.y1, c.y2);
+        EXPECT_EQ(litInRect(left, top, right, bottom), std::max(dx, dy) + 1) << "nothing outside the end points' box";
+        // One pixel in each column of a flat line, in each row of a steep one.
+        if (dx >= dy) {
+            for (int x = left; x <= right; ++x)
+                EXPECT_EQ(litInRect(x, top, x, bottom), 1) << "column " << x;
+        } else {
+            for (int y = top; y <= bottom; ++y)
+                EXPECT_EQ(litInRect(left, y, right, y), 1) << "row " << y;
+        }
+    }
+}
+
+TEST_P(Geometry, ThickLinesAreThreePixelsAcross)
+{
+    setcolor(WHITE);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(100, 50, 200, 50);
+    EXPECT_EQ(litInRect(100, 49, 200, 51), 3 * 101);
+    EXPECT_EQ(litOnScreen(), 3 * 101) << "nothing beyond the end points or the width";
+
+    cleardevice();
+    line(300, 60, 300, 90);
+    EXPECT_EQ(litInRect(299, 60, 301, 90), 3 * 31);
+    EXPECT_EQ(litOnScreen(), 3 * 31);
+
+    // A sloping flat line: three pixels stacked in every column.
+    cleardevice();
+    line(10, 100, 60, 120);
+    for (int x = 10; x <= 60; ++x) {
+        std::vector<int> rows;
+        for (int y = 90; y <= 130; ++y)
+            if (lit(x, y))
+                rows.push_back(y);
+        ASSERT_EQ(rows.size(), 3u) << "column " << x;
+        EXPECT_EQ(rows[2] - rows[0], 2) << "column " << x;
+    }
+    // A steep one: three side by side in every row.
+    cleardevice();
+    line(400, 100, 420, 160);
+    for (int y = 100; y <= 160; ++y)
+        EXPECT_EQ(litInRect(390, y, 430, y), 3) << "row " << y;
+
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    cleardevice();
+    line(100, 50, 200, 50);
+    EXPECT_EQ(litOnScreen(), 101);
+}
+
+TEST_P(Geometry, CirclesAreRoundOnTheScreen)
+{
+    const int cx = W / 2, cy = H / 2;
+    for (int r : {2, 10, 60, 150}) {
+        SCOPED_TRACE(::testing::Message() << "radius " << r);
+        cleardevice();
+        setcolor(WHITE);
+        circle(cx, cy, r);
+        // On a 4:3 monitor a pixel is (4 / W) wide and (3 / H) high.
+        int ry = int(std::lround(r * 4.0 * H / (3.0 * W)));
+        int left = W, right = -1, top = H, bottom = -1;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                if (!lit(x, y))
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                EXPECT_EQ(lit(2 * cx - x, y), true) << "mirror of " << x << "," << y;
+                EXPECT_EQ(lit(x, 2 * cy - y), true) << "mirror of " << x << "," << y;
+                double nx = double(x - cx) / r, ny = double(y - cy) / ry;
+                EXPECT_NEAR(std::sqrt(nx * nx + ny * ny), 1.0, 1.0 / ry + 0.01) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(left, cx - r);
+        EXPECT_EQ(right, cx + r);
+        EXPECT_EQ(top, cy - ry);
+        EXPECT_EQ(bottom, cy + ry);
+        if (r >= 60) {
+            double widthOnGlass = (2.0 * r + 1) * 4.0 / W, heightOnGlass = (2.0 * ry + 1) * 3.0 / H;
+            EXPECT_NEAR(widthOnGlass / heightOnGlass, 1.0, 0.02);
+        }
+    }
+}
+
+TEST_P(Geometry, BarsFillTheirEdgesInTheFillColour)
+{
+    struct Case {
+        int left, top, right, bottom;
+    } cases[] = {{3, 10, 3, 10}, {7, 20, 8, 25}, {0, 30, 15, 31}, {9, 40, 100, 60}, {100, 80, 9, 70}, {16, 90, 23, 95}};
+    setcolor(RED);
+    setfillstyle(SOLID_FILL, GREEN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " - " << c.right << "," << c.bottom);
+        cleardevice();
+        bar(c.left, c.top, c.right, c.bottom);
+        int left = std::min(c.left, c.right), right = std::max(c.left, c.right);
+        int top = std::min(c.top, c.bottom), bottom = std::max(c.top, c.bottom);
+        int area = (right - left + 1) * (bottom - top + 1);
+        EXPECT_EQ(litOnScreen(), area) << "nothing outside, no outline";
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                ASSERT_EQ(at(x, y), shown(GREEN)) << x << "," << y;
+    }
+    // A bar over a drawing replaces it; EMPTY_FILL clears to black.
+    cleardevice();
+    setfillstyle(SOLID_FILL, YELLOW);
+    bar(50, 50, 90, 60);
+    setfillstyle(EMPTY_FILL, YELLOW);
+    bar(60, 52, 70, 58);
+    EXPECT_EQ(litOnScreen(), 41 * 11 - 11 * 7);
+}
+
+TEST_P(Geometry, EverythingIsClippedAtTheScreenEdges)
+{
+    setcolor(WHITE);
+    line(W - 40, 100, W + 20, 100);
+    EXPECT_EQ(litInRect(W - 40, 100, W - 1, 100), 40);
+    EXPECT_FALSE(lit(0, 101)) << "no wrap into the next row";
+    line(-20, 200, 20, 200);
+    EXPECT_EQ(litInRect(0, 200, 20, 200), 21);
+    EXPECT_FALSE(lit(W - 1, 199)) << "no wrap into the row above";
+    line(50, 5, 50, -10);
+    EXPECT_EQ(litInRect(50, 0, 50, 5), 6);
+    EXPECT_FALSE(lit(50, H - 1));
+
+    // The tools' time-out bar: a thick line along the bottom row, one past the right edge.
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(0, H - 1, W, H - 1);
+    EXPECT_EQ(litInRect(0, H - 2, W - 1, H - 1), 2 * W);
+    EXPECT_EQ(litInRect(60, 0, W - 1, 0), 0) << "no wrap to the top";
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+
+    cleardevice();
+    circle(5, 5, 20);
+    circle(W - 5, H - 5, 20);
+    EXPECT_GT(litOnScreen(), 0);
+    EXPECT_EQ(litInRect(40, 40, W - 41, H - 41), 0) << "no circle point wrapped around";
+    bar(-10, -10, W + 10, 5);
+    EXPECT_EQ(litInRect(0, 0, W - 1, 5), 6 * W);
+    putpixel(W, 0, WHITE);
+    putpixel(-1, 10, WHITE);
+    EXPECT_EQ(getpixel(W, 0), 0);
+
+    // Wild coordinates: cut to the screen, without a long walk outside it.
+    cleardevice();
+    line(-50000, -50000, 50000, 50000);
+    EXPECT_TRUE(lit(10, 10));
+    EXPECT_TRUE(lit(H - 2, H - 2));
+    line(-1000000, H + 5, 1000000, H + 5);
+    outtextxy(W - 4, H - 4, "MM");
+    expectNothingPastTheScreen();
+}
+
+TEST_P(Geometry, TextIsTheBiosFontInTheDrawingColour)
+{
+    EXPECT_EQ(textwidth("Clear"), 40);
+    EXPECT_EQ(textwidth(""), 0);
+    EXPECT_EQ(textheight("Clear"), 8);
+
+    setcolor(YELLOW);
+    const char* text = "Ex!";
+    outtextxy(21, 33, text);
+    const sim::Font8x8& font = sim::font8x8();
+    for (int i = 0; text[i]; ++i)
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column) {
+                bool set = font[uint8_t(text[i]) * 8 + row] & (0x80 >> column);
+                ASSERT_EQ(at(21 + 8 * i + column, 33 + row), set ? shown(YELLOW) : 0)
+                    << "'" << text[i] << "' row " << row << " column " << column;
+            }
+    int glyphPixels = litOnScreen();
+    EXPECT_GT(glyphPixels, 20);
+
+    // Only the glyph's pixels are drawn: what is behind the rest stays.
+    setfillstyle(SOLID_FILL, BLUE);
+    bar(100, 100, 140, 110);
+    setcolor(WHITE);
+    outtextxy(101, 101, "I");
+    EXPECT_EQ(at(101, 101), shown(BLUE));
+
+    // Cut at the right edge, not wrapped.
+    cleardevice();
+    outtextxy(W - 4, 0, "MMM");
+    EXPECT_GT(litInRect(W - 4, 0, W - 1, 7), 0);
+    EXPECT_EQ(litInRect(0, 0, 20, 9), 0);
+}
+
+TEST_P(Geometry, ColoursAndReadBack)
+{
+    const int colours[] = {BLUE, GREEN, RED, YELLOW, WHITE, BLACK};
+    for (int i = 0; i < 6; ++i) {
+        setcolor(colours[i]);
+        line(10, 10 + i, 30, 10 + i);
+        EXPECT_EQ(at(20, 10 + i), shown(colours[i]));
+        EXPECT_EQ(getpixel(20, 10 + i), shown(colours[i]));
+    }
+    // A pixel written beside others in the same byte leaves them as they were.
+    setcolor(RED);
+    putpixel(40, 40, RED);
+    putpixel(41, 40, GREEN);
+    putpixel(47, 40, BLUE);
+    EXPECT_EQ(getpixel(40, 40), shown(RED));
+    EXPECT_EQ(getpixel(41, 40), shown(GREEN));
+    EXPECT_EQ(getpixel(47, 40), shown(BLUE));
+    EXPECT_EQ(getpixel(42, 40), 0);
+    cleardevice();
+    EXPECT_EQ(litOnScreen(), 0);
+}
+
+TEST_P(Geometry, APictureForPeopleToLookAt)
+{
+    setcolor(GREEN);
+    rectangle(0, 0, W - 1, H - 1);
+    setcolor(YELLOW);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    line(40, 40, W - 40, H - 40);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    setcolor(RED);
+    circle(W / 2, H / 2, 100);
+    setfillstyle(SOLID_FILL, BLUE);
+    bar(W / 4, H / 4, W / 4 + 60, H / 4 + 20);
+    setcolor(WHITE);
+    outtextxy(20, 20, "The quick brown fox jumps over the lazy dog 0123456789 !?");
+    EXPECT_TRUE(sim::saveScreen(machine->video(), std::string("gfx_") + nameOf(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, Geometry,
+                         ::testing::Values(VideoAdapterKind::Vga, VideoAdapterKind::Ega, VideoAdapterKind::Hercules),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
+
+// ---------------------------------------------------------------------------
+// The picture file
+
+TEST(ScreenPng, HoldsExactlyWhatTheAdapterShows)
+{
+    auto machine = machineWith(VideoAdapterKind::Ega);
+    int driver, mode;
+    ASSERT_EQ(startDetected(driver, mode), grOk);
+    for (int c = 0; c < 16; ++c) {
+        setfillstyle(SOLID_FILL, c);
+        bar(c * 40, 0, c * 40 + 39, 349);
+    }
+    setcolor(WHITE);
+    circle(320, 175, 100);
+    ASSERT_TRUE(sim::saveScreen(machine->video(), "gfx_png_roundtrip"));
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, sim::screenPath("gfx_png_roundtrip").c_str()));
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 350u);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint32_t want = sim::screenRgb(machine->video(), machine->video().pixel(x, y));
+            const uint8_t* p = &rgb[(size_t(y) * 640 + x) * 3];
+            ASSERT_EQ(uint32_t(p[0] << 16 | p[1] << 8 | p[2]), want) << x << "," << y;
+        }
+    EXPECT_EQ(sim::screenRgb(machine->video(), RED), 0xAA0000u);
+
+    closegraph();
+    EXPECT_FALSE(sim::writeScreenPng(machine->video(), sim::screenPath("gfx_text_mode"))) << "a text screen has no picture";
+}
+
+TEST(LineStyle, UnsupportedStylesAreRefusedAndKeepTheLastOne)
+{
+    auto machine = machineWith(VideoAdapterKind::Vga);
+    int driver, mode;
+    ASSERT_EQ(startDetected(driver, mode), grOk);
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    setlinestyle(SOLID_LINE, 0, 2);
+    EXPECT_EQ(graphresult(), grError);
+    setlinestyle(1, 0, NORM_WIDTH);
+    EXPECT_EQ(graphresult(), grError);
+    setcolor(WHITE);
+    line(10, 10, 20, 10);
+    EXPECT_TRUE(machine->video().pixel(15, 11)) << "still thick";
+    closegraph();
+}
+
+} // namespace
