@@ -104,9 +104,9 @@ bool copyWithMapping(TextFile* in, TextFile* out, const char* portName, const Ma
         atLineStart = endsLine(piece);
         if (startsLine) {
             skipRest = false;
-            if (isHeader(piece, section) && section == Section::Mapping && !lineAdded) {
-                addAtLineEnd = true;
-                lineAdded = true;
+            if (isHeader(piece, section)) {
+                addAtLineEnd = section == Section::Mapping && !lineAdded;
+                lineAdded = lineAdded || addAtLineEnd;
             } else if (section == Section::Mapping && isPortMapping(piece, portName)) {
                 ok = writeMappingLine(out, portName, values);
                 skipRest = true;

@@ -110,6 +110,16 @@ TEST(Nolda, AnyByteRestartsTheTimeOutEvenOneThatFormsNoReport)
     EXPECT_EQ(ToolPc::letters(link.controller()), "AY");
 }
 
+TEST(Nolda, OnThePs2PortTheEndLetterAlsoArrivesWhole)
+{
+    ToolPc pc;
+    auto& link = pc.ps2();
+    pc.typeKeyAfter(1 * sim::SECOND, tools::KEY_ESCAPE);
+    auto r = pc.run("NOLDA ps2");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(ToolPc::letters(link.controller()), "AY");
+}
+
 TEST(Nolda, ASecondTargetCollectsOnlyAfterTheFingerWasLifted)
 {
     ToolPc pc;
