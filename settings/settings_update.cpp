@@ -11,10 +11,7 @@ namespace {
 
 const char TEMPORARY_NAME[] = "korin.$$$";
 
-enum : uint16_t {
-    LINE_SIZE = 100, // lines are read 99 characters at a time
-    MAPPING_NUMBERS = 5,
-};
+enum : uint16_t { MAPPING_NUMBERS = 5 };
 
 enum class Section { None, MouseMode, Mapping };
 
@@ -25,8 +22,8 @@ bool isHeader(const char* line, Section& section)
 {
     if (line[0] != '[')
         return false;
-    char word[LINE_SIZE];
-    if (scanText(line, "[%99s", word) != 1)
+    char word[MAPPING_LINE_SIZE];
+    if (scanText(line, "[%199s", word) != 1)
         return false;
     if (compareTextIgnoreCaseN(word, SECTION_MOUSE_MODE, 9) == 0)
         section = Section::MouseMode;
@@ -52,7 +49,13 @@ bool isPortMapping(const char* line, const char* portName)
     if (uint16_t(keyEnd - key) != nameLength || compareTextIgnoreCaseN(key, portName, nameLength) != 0)
         return false;
     int n[MAPPING_NUMBERS];
-    return scanText(equals + 1, "%d,%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3], &n[4]) == MAPPING_NUMBERS;
+    if (scanText(equals + 1, "%d,%d,%d,%d,%d", &n[0], &n[1], &n[2], &n[3], &n[4]) != MAPPING_NUMBERS)
+        return false;
+    for (int v : n) {
+        if (v < -32768 || v > 32767) // the reader skips such a line too
+            return false;
+    }
+    return true;
 }
 
 bool endsLine(const char* piece)
@@ -68,22 +71,20 @@ struct Survey {
     bool endsWithLineEnd = true; // also for an empty file
 };
 
+// Both passes take the file in the reader's pieces and each piece as a line,
+// as the reader does with a line longer than its buffer: what is replaced is
+// then exactly what the reader would have applied.
 Survey survey(TextFile* in, const char* portName)
 {
     Survey s;
     Section section = Section::None;
-    char piece[LINE_SIZE];
-    bool atLineStart = true;
+    char piece[MAPPING_LINE_SIZE];
     while (readLine(in, piece, sizeof piece)) {
-        if (atLineStart) {
-            if (isHeader(piece, section)) {
-                s.hasMappingSection = s.hasMappingSection || section == Section::Mapping;
-            } else if (section == Section::Mapping && isPortMapping(piece, portName)) {
-                s.hasPortLine = true;
-            }
-        }
-        atLineStart = endsLine(piece);
-        s.endsWithLineEnd = atLineStart;
+        if (isHeader(piece, section))
+            s.hasMappingSection = s.hasMappingSection || section == Section::Mapping;
+        else if (section == Section::Mapping && isPortMapping(piece, portName))
+            s.hasPortLine = true;
+        s.endsWithLineEnd = endsLine(piece);
     }
     return s;
 }
@@ -94,34 +95,21 @@ bool copyWithMapping(TextFile* in, TextFile* out, const char* portName, const Ma
 {
     Section section = Section::None;
     bool lineAdded = s.hasPortLine;
-    bool addAtLineEnd = false; // after the rest of the [Mapping] header line
-    bool skipRest = false;     // the rest of a replaced line longer than a piece
     bool ok = true;
-    char piece[LINE_SIZE];
-    bool atLineStart = true;
+    char piece[MAPPING_LINE_SIZE];
     while (ok && readLine(in, piece, sizeof piece)) {
-        bool startsLine = atLineStart;
-        atLineStart = endsLine(piece);
-        if (startsLine) {
-            skipRest = false;
-            if (isHeader(piece, section)) {
-                addAtLineEnd = section == Section::Mapping && !lineAdded;
-                lineAdded = lineAdded || addAtLineEnd;
-            } else if (section == Section::Mapping && isPortMapping(piece, portName)) {
-                ok = writeMappingLine(out, portName, values);
-                skipRest = true;
-                continue;
-            }
-        }
-        if (!skipRest)
+        if (isHeader(piece, section)) {
             ok = writeText(out, piece);
-        if (ok && addAtLineEnd && atLineStart) {
+            if (ok && section == Section::Mapping && !lineAdded) {
+                ok = (endsLine(piece) || writeText(out, "\n")) && writeMappingLine(out, portName, values);
+                lineAdded = true;
+            }
+        } else if (section == Section::Mapping && isPortMapping(piece, portName)) {
             ok = writeMappingLine(out, portName, values);
-            addAtLineEnd = false;
+        } else {
+            ok = writeText(out, piece);
         }
     }
-    if (ok && addAtLineEnd) // the header ended the file without a line end
-        ok = writeText(out, "\n") && writeMappingLine(out, portName, values);
     if (ok && !s.hasMappingSection) {
         if (!s.endsWithLineEnd)
             ok = writeText(out, "\n");

@@ -5,6 +5,10 @@
 
 #include "settings/settings_format.h"
 
+// Lines are read in pieces of at most 199 characters, as KORIN's reader
+// reads them.
+enum : uint16_t { MAPPING_LINE_SIZE = 200 };
+
 enum : int16_t {
     MAPPING_UPDATED = 0,
     MAPPING_NO_FILE = 1,       // no file at path: left alone
@@ -13,7 +17,7 @@ enum : int16_t {
 
 // Rewrites the port's line in [Mapping] in the writer's spaced form. Every
 // line of that section whose key is the port name (ignoring case) and whose
-// value holds five numbers is replaced, as the reader would apply each of
+// value holds five 16-bit numbers is replaced, as the reader would apply each of
 // them; a port without such a line gets one after the section header, and a
 // file without the section gets it at the end. The new text goes to a
 // temporary file beside the old one, which it replaces only once it was

@@ -62,12 +62,17 @@ TEST(MappingUpdate, ReplacesThePortsLinesInMappingAndKeepsEveryOtherLine)
          "[MouseMode]\r\nMode = Click\r\n\r\n[Mapping]\r\n" + line},
         {"header at the very end", "COM1", "[Mapping]", "[Mapping]\r\n" + line},
         {"empty file", "COM1", "", "\r\n[Mapping]\r\n" + line},
-        {"a line longer than a read: the rest of it goes with it", "COM1",
+        {"a long line is replaced whole", "COM1",
          HEAD + "COM1 = 1, 2, 3, 4, 5 ; " + std::string(150, 'x') + "\r\nPS2 = 1, 1, 1, 1, 1\r\n",
          HEAD + line + "PS2 = 1, 1, 1, 1, 1\r\n"},
-        {"a continuation piece is not a line start", "COM1",
-         HEAD + "; " + std::string(97, 'x') + "COM1 = 1, 2, 3, 4, 5\r\n",
+        {"a key inside a line is none", "COM1", HEAD + "; " + std::string(97, 'x') + "COM1 = 1, 2, 3, 4, 5\r\n",
          HEAD + line + "; " + std::string(97, 'x') + "COM1 = 1, 2, 3, 4, 5\r\n"},
+        // The reader takes 199 characters at a time, each piece as a line.
+        {"past 199 characters the reader sees a new line", "COM1",
+         HEAD + "; " + std::string(197, 'x') + "COM1 = 1, 2, 3, 4, 5\r\n",
+         HEAD + "; " + std::string(197, 'x') + line},
+        {"numbers beyond 16 bits: the reader skips the line", "COM1", HEAD + "COM1 = 1, 2, 99999, 4, 5\r\n",
+         HEAD + line + "COM1 = 1, 2, 99999, 4, 5\r\n"},
     };
     for (const Case& c : cases) {
         sim::Machine m;
