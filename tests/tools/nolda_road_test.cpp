@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/tools/tool_helpers.h"
@@ -28,10 +29,13 @@ struct Record {
     int16_t llX, llY, urX, urY, orientation;
 };
 
-Record residentRecord(ToolPc& pc)
+// The resident record of a port id (the list's first record by default).
+Record residentRecord(ToolPc& pc, int portId = -1)
 {
     Regs r = pc.mouse(PRIV_PANEL_LIST);
     FarPtr p = farPtr(r.dx, r.bx);
+    while (portId >= 0 && p.offset != 0 && pc.read16(p) != portId)
+        p.offset = pc.read16(farAdd(p, offsetof(PanelRecord, next)));
     auto field = [&](size_t offset) { return int16_t(pc.read16(farAdd(p, uint16_t(offset)))); };
     return Record{field(offsetof(PanelRecord, llX)), field(offsetof(PanelRecord, llY)),
                   field(offsetof(PanelRecord, urX)), field(offsetof(PanelRecord, urY)),
@@ -95,6 +99,32 @@ TEST(NoldaRoad, AfterCalibrationTheResidentDriverPutsTheCursorUnderTheFinger)
         // A wrong orientation or mapping is off by tens of units.
         EXPECT_LE(largest, 3.0);
     }
+}
+
+TEST(NoldaRoad, OnlyThePanelOfTheNamedPortChanges)
+{
+    ToolPc pc;
+    emu::Controller::Config turned;
+    turned.panel.orientation = 1;
+    pc.serial(0);
+    auto& com2 = pc.serial(1, turned);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    const std::string before = pc.m.readFile("C:\\korin.ini");
+    com2.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) + "\nhold 1500ms\nlift\nwait 300ms\ntouch " +
+                              at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
+    EXPECT_EQ(pc.run("NOLDA COM2").exitCode, 0);
+    Record com1 = residentRecord(pc, PORT_ID_COM1), changed = residentRecord(pc, PORT_ID_COM2);
+    EXPECT_EQ(com1.llX, 0);
+    EXPECT_EQ(com1.urX, 1000);
+    EXPECT_EQ(com1.orientation, 0);
+    EXPECT_EQ(changed.orientation, 1);
+    char line[80];
+    snprintf(line, sizeof line, "COM2 = %d, %d, %d, %d, 1\r\n", changed.llX, changed.llY, changed.urX, changed.urY);
+    std::string expected = before;
+    size_t at2 = expected.find("COM2 = 0, 0, 1000, 1000, 0\r\n");
+    ASSERT_NE(at2, std::string::npos) << before;
+    expected.replace(at2, strlen("COM2 = 0, 0, 1000, 1000, 0\r\n"), line);
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), expected) << "the COM2 line alone replaced";
 }
 
 TEST(NoldaRoad, WithoutASettingsFileOnlyTheResidentRecordChanges)
