@@ -43,7 +43,7 @@ enum : uint16_t {
     VERSION_PIECES = 5,    // pieces of a version text looked at
     NEW_GENERATION_ABOVE = 10099, // 1.0.99
     DRAIN_WAIT_MS = 500,   // longest wait for the end letter to leave
-    UART_CLOCK = 11520,    // the UART's bit clock / 10 (bits per byte on the line)
+    BYTES_PER_SECOND_AT_DIVISOR_1 = 11520, // 115200 baud, 10 bits a byte
 };
 
 double secondsSince(uint32_t then)
@@ -316,7 +316,7 @@ void sendEndLetter(char letter)
     }
     // The queue is empty once the UART holds the last byte; its holding and
     // shift registers take two byte times more at the line's rate.
-    delayMs(uint16_t(2 * lineDivisor * int32_t(1000) / UART_CLOCK + 1));
+    delayMs(uint16_t(2 * lineDivisor * int32_t(1000) / BYTES_PER_SECOND_AT_DIVISOR_1 + 1));
 }
 
 int calibrationLoop(const ToolProcedure& tool)
