@@ -278,6 +278,10 @@ int registerfarbgidriver(const GraphicsDriver* driver)
 
 void initgraph(int* driver, int* mode, const char*)
 {
+    if (!driver || !mode) {
+        lastResult = grError;
+        return;
+    }
     int wantedDriver = *driver, wantedMode = *mode;
     if (wantedDriver == DETECT && !detectHardware(wantedDriver, wantedMode)) {
         failInit(driver, grNotDetected);

@@ -67,7 +67,7 @@ int registerfarbgidriver(const GraphicsDriver* driver);
 // then EGA, then Hercules) and *driver and *mode are set to what was found;
 // otherwise the given driver and mode are used. The path is ignored: there
 // are no driver files. On failure *driver holds the (negative) result, the
-// screen is left alone and graphresult tells why.
+// screen is left alone and graphresult tells why (grError for a null pointer).
 void initgraph(int* driver, int* mode, const char* driverPath);
 // The result of the last operation that reports one; reading it resets it
 // to grOk.
@@ -92,7 +92,8 @@ void setfillstyle(int pattern, int colour);
 void line(int x1, int y1, int x2, int y2);
 void rectangle(int left, int top, int right, int bottom);
 // The radius counts horizontal pixels; the vertical radius follows the
-// screen's aspect, so that the circle is round on the monitor.
+// screen's aspect, so that the circle is round on the monitor. A negative
+// radius or one beyond 4096 draws nothing.
 void circle(int x, int y, int radius);
 // Filled rectangle, edges included, in the fill colour, without outline.
 void bar(int left, int top, int right, int bottom);
@@ -101,7 +102,8 @@ void putpixel(int x, int y, int colour);
 int getpixel(int x, int y);
 
 // 8x8 text from the video BIOS font, top-left corner at (x, y), in the
-// current colour; only the set pixels of each glyph are drawn.
+// current colour; only the set pixels of each glyph are drawn. The BIOS
+// table holds characters 0..127; the others are left blank.
 void outtextxy(int x, int y, const char* text);
 int textwidth(const char* text);  // 8 per character
 int textheight(const char* text); // 8

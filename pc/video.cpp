@@ -39,7 +39,9 @@ bool videoVgaPresent()
     Regs r{};
     r.ax = 0x1A00;
     int86(0x10, r);
-    return uint8_t(r.ax) == VIDEO_VGA_FUNCTION_SUPPORTED;
+    uint8_t display = uint8_t(r.bx);
+    return uint8_t(r.ax) == VIDEO_VGA_FUNCTION_SUPPORTED &&
+           (display == VIDEO_DISPLAY_VGA_MONO || display == VIDEO_DISPLAY_VGA_COLOUR);
 }
 
 bool videoEgaPresent()

@@ -7,7 +7,7 @@
 uint8_t videoMode();                // INT 10h AH=0Fh, without the keep-memory bit
 void videoSetMode(uint8_t mode);    // INT 10h AH=00h
 
-bool videoVgaPresent();  // INT 10h AX=1A00h answers 1Ah
+bool videoVgaPresent();  // INT 10h AX=1A00h answers 1Ah with a VGA as the active display
 bool videoEgaPresent();  // INT 10h AH=12h BL=10h changes BL
 // The status port's retrace bit changes within a few frames (an MDA's does
 // not, and nothing answers on a machine without a monochrome adapter).

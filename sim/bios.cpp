@@ -19,7 +19,6 @@ constexpr uint16_t VIDEO_ROM_SEGMENT = 0xC000;
 constexpr uint16_t VIDEO_ROM_FONT_OFFSET = 0x0100;
 constexpr uint32_t PC_BIOS_FONT_ADDRESS = 0xFFA6E;
 constexpr uint8_t FONT_8x8_LOW_HALF = 0x03;
-constexpr uint16_t VGA_DISPLAY_COLOUR = 0x0008;     // BL of INT 10h AX=1A00h: VGA with a colour monitor
 constexpr uint16_t EGA_COLOUR_256K = 0x0003;        // BH = 0 colour, BL = 3 256 KiB
 constexpr uint16_t EGA_SWITCHES_ENHANCED = 0x0009;  // enhanced colour display
 
@@ -115,7 +114,7 @@ void Machine::Impl::installBios()
             r.ax = uint16_t(80 << 8 | memory[BDA_VIDEO_MODE]);
         } else if (r.ax == 0x1A00 && video->kind() == VideoAdapterKind::Vga) {
             r.ax = VIDEO_VGA_FUNCTION_SUPPORTED;
-            r.bx = VGA_DISPLAY_COLOUR;
+            r.bx = VIDEO_DISPLAY_VGA_COLOUR;
         } else if (ah == 0x12 && uint8_t(r.bx) == VIDEO_EGA_INFO && egaOrVga) {
             r.bx = EGA_COLOUR_256K;
             r.cx = EGA_SWITCHES_ENHANCED;

@@ -31,7 +31,8 @@ struct Config {
     uint8_t uartIrq[2] = {4, 3};           // and the request lines they drive
     bool mouseDriverPresent = true; // a mouse driver answers INT 33h; false: the vector is 0:0
     bool refuseResident = false;    // DOS refuses terminate-and-stay-resident
-    VideoAdapterKind videoAdapter = VideoAdapterKind::Vga; // what the video BIOS and the ports answer as
+    // What the video BIOS and the ports answer as; with Hercules, set videoMode 7.
+    VideoAdapterKind videoAdapter = VideoAdapterKind::Vga;
 };
 
 // What one run of a program left behind.

@@ -46,6 +46,9 @@ enum : uint8_t {
 enum : uint8_t {
     VIDEO_VGA_FUNCTION_SUPPORTED = 0x1A, // AL after INT 10h AX=1A00h
     VIDEO_EGA_INFO = 0x10,               // BL before INT 10h AH=12h; unchanged without an EGA
+    // BL after INT 10h AX=1A00h: the active display (an MCGA answers too, with 0Bh or 0Ch)
+    VIDEO_DISPLAY_VGA_MONO = 0x07,
+    VIDEO_DISPLAY_VGA_COLOUR = 0x08,
 };
 
 enum : uint16_t {

@@ -139,6 +139,8 @@ TEST(DetectionErrors, RegistrationAndExplicitDriverChecks)
     EXPECT_EQ(registerfarbgidriver(&egavgaDriver), first) << "a second registration is the same driver";
 
     int driver = VGA, mode = 7;
+    initgraph(nullptr, &mode, "");
+    EXPECT_EQ(graphresult(), grError);
     initgraph(&driver, &mode, "");
     EXPECT_EQ(graphresult(), grInvalidMode);
     EXPECT_FALSE(machine->video().graphics());
@@ -309,6 +311,14 @@ TEST_P(Geometry, CirclesAreRoundOnTheScreen)
             EXPECT_NEAR(widthOnGlass / heightOnGlass, 1.0, 0.02);
         }
     }
+    // A thick circle is three pixels across its line.
+    cleardevice();
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    circle(cx, cy, 60);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    EXPECT_EQ(litInRect(cx + 50, cy, cx + 70, cy), 3);
+    EXPECT_TRUE(lit(cx + 61, cy));
+    EXPECT_TRUE(lit(cx + 59, cy));
 }
 
 TEST_P(Geometry, BarsFillTheirEdgesInTheFillColour)
@@ -377,6 +387,16 @@ TEST_P(Geometry, EverythingIsClippedAtTheScreenEdges)
     EXPECT_TRUE(lit(H - 2, H - 2));
     line(-1000000, H + 5, 1000000, H + 5);
     outtextxy(W - 4, H - 4, "MM");
+    expectNothingPastTheScreen();
+
+    // Text cut at the top and the left edge: the glyph's lower rows and
+    // right columns only.
+    cleardevice();
+    outtextxy(100, -4, "H");
+    outtextxy(-4, 100, "H");
+    EXPECT_GT(litInRect(100, 0, 107, 3), 0);
+    EXPECT_GT(litInRect(0, 100, 3, 107), 0);
+    EXPECT_EQ(litOnScreen(), litInRect(100, 0, 107, 3) + litInRect(0, 100, 3, 107));
     expectNothingPastTheScreen();
 }
 

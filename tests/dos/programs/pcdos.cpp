@@ -186,6 +186,13 @@ void checkFarMemory()
     farCopyOut(p, "\x99", 1);
     ok = ok && buffer[0] == 0x99 && buffer[1] == 0x22 && buffer[2] == 0xEE && buffer[3] == 0xEE && buffer[4] == 0x55;
     report("far memory", ok);
+    // A fill of whole dwords and a tail, from an odd offset.
+    static uint8_t fillBuffer[16];
+    farFill(farAdd(farAddressOf(fillBuffer), 1), 0xA5, 13);
+    bool filled = fillBuffer[0] == 0 && fillBuffer[14] == 0 && fillBuffer[15] == 0;
+    for (int i = 1; i <= 13; ++i)
+        filled = filled && fillBuffer[i] == 0xA5;
+    report("far fill", filled);
     report("nearPointerAt", nearPointerAt(nearOffsetOf(buffer)) == buffer && farAddressOf(buffer).segment == codeSegment());
     // The vector table and the BIOS data area are where a PC has them.
     FarCode int21 = getVector(0x21);
