@@ -59,6 +59,39 @@ TEST(Nolda, CompletesWithTwoTouchesAndSendsNothingButTheA)
     EXPECT_FALSE(pc.m.video().graphics()) << "text mode back";
 }
 
+// The targets follow the screen of each adapter; touched where they are
+// shown, every adapter gives the identity mapping within a thousandth or two.
+TEST(Nolda, TargetsFollowTheScreenOfEachAdapter)
+{
+    struct Screen {
+        sim::VideoAdapterKind adapter;
+        int w, h;
+    };
+    for (const Screen& screen : {Screen{sim::VideoAdapterKind::Vga, 640, 480}, Screen{sim::VideoAdapterKind::Ega, 640, 350},
+                                 Screen{sim::VideoAdapterKind::Hercules, 720, 348}}) {
+        sim::Config config;
+        config.videoAdapter = screen.adapter;
+        ToolPc pc(config);
+        auto& link = pc.serial(0);
+        pc.m.writeFile("C:\\korin.ini", INI);
+        int x0 = 255 * screen.w / 2048, y0 = 1792 * screen.h / 2048;
+        int x1 = 1792 * screen.w / 2048, y1 = 255 * screen.h / 2048;
+        link.play(startup::script("screen " + std::to_string(screen.w) + " " + std::to_string(screen.h) +
+                                  "\nwait 300ms\ntouch " + at(x0, y0) + "\nhold 1500ms\nlift\nwait 300ms\ntouch " +
+                                  at(x1, y1) + "\nhold 1500ms\nlift\n"));
+        auto r = pc.run("NOLDA COM1");
+        EXPECT_EQ(r.exitCode, 0) << screen.w << "x" << screen.h;
+        std::string ini = pc.m.readFile("C:\\korin.ini");
+        int v[5] = {};
+        size_t line = ini.find("COM1 = ");
+        ASSERT_NE(line, std::string::npos);
+        ASSERT_EQ(sscanf(ini.c_str() + line, "COM1 = %d, %d, %d, %d, %d", &v[0], &v[1], &v[2], &v[3], &v[4]), 5);
+        const int ideal[5] = {0, 0, 1000, 1000, 0};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(v[i], ideal[i], 3) << screen.w << "x" << screen.h << " value " << i;
+    }
+}
+
 TEST(Nolda, EscAndTimeOutSendTheEndLetterAndStoreNothing)
 {
     struct Case {

@@ -130,6 +130,7 @@ TEST_F(Sketo, ClearAndSpaceEraseTheDrawingAndShowTheStartAgain)
         afterButton = {pixel(115, 300), pixel(180, 195), pixel(182, 195), pixel(159, 300), pixel(166, 210)};
         sim::saveScreen(pc.m.video(), "sketo_cleared");
     });
+    pc.typeKeyAfter(700 * sim::MS, tools::KEY_A); // other keys do nothing
     pc.m.clock().schedule(pc.m.clock().now() + 800 * sim::MS, [&] { beforeSpace = {pixel(115, 300)}; });
     pc.typeKeyAfter(900 * sim::MS, tools::KEY_SPACE);
     auto r = run(script, 1 * sim::SECOND, [&] { afterSpace = {pixel(115, 300), pixel(159, 300)}; });
