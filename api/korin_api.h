@@ -93,6 +93,12 @@ enum : uint16_t {
     ARM_IN_TOUCH = 2,
 };
 
+// The five mapping values of a panel, as a PanelRecord and a korin.ini
+// mapping line hold them: any five 16-bit integers.
+struct MappingValues {
+    int16_t llX, llY, urX, urY, orientation;
+};
+
 // Mouse mode parameters (written by clients with interrupts disabled) and
 // the touch state (written only by the driver).
 struct MouseModeBlock {

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "api/korin_api.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
@@ -19,3 +20,9 @@ bool korinIdentify();
 // MouseModeBlock; false (and p untouched) when the driver did not answer.
 bool korinPanelList(FarPtr& p);
 bool korinModeBlock(FarPtr& p);
+
+// Stores the mapping into the resident record of the named port (compared
+// ignoring case over the whole name), all five with interrupts disabled so
+// that no report is mapped with a mixture of old and new values. False when
+// the driver is not resident or serves no panel on that port.
+bool korinStoreMapping(const char* name, const MappingValues& mapping);

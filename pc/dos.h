@@ -41,6 +41,10 @@ int16_t dosSetCurrentDrive(uint8_t drive);
 // current drive stays.
 int16_t dosChangeDirectory(const char* path);
 int16_t dosMakeDirectory(const char* path);
+// Deletes a file (function 41h); renames or moves a file within a drive
+// (function 56h; the new name must not exist yet). 0, or -1.
+int16_t dosDelete(const char* path);
+int16_t dosRename(const char* from, const char* to);
 // File attributes (function 4300h), or -1 when the path does not exist.
 int16_t dosFileAttributes(const char* path);
 enum : uint16_t { DOS_ATTR_DIRECTORY = 0x10 };

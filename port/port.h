@@ -14,7 +14,9 @@ enum : uint16_t {
     // else 0 (serial driver only: the UART's interrupt enable register).
     PORT_HARDWARE_PRESENT = 2,
     // Answers the number of bytes written that have not yet left for the
-    // device (queued, in the UART, or sent and not yet acknowledged).
+    // device (queued, in the UART, or sent and not yet acknowledged). Close
+    // does not wait for them: a program that must know its last frame went
+    // out asks this first.
     PORT_OUTPUT_PENDING = 3,
 };
 
@@ -96,7 +98,6 @@ int16_t portClose(PortHandle handle);
 int16_t portRead(PortHandle handle, void* buffer, uint16_t max);
 int16_t portWrite(PortHandle handle, const void* bytes, uint16_t count);
 int16_t portIoctl(PortHandle handle, uint16_t code, uint16_t a, uint16_t b);
-
 // The record behind an open handle, or a null pointer.
 PortRecord* portRecordOf(PortHandle handle);
 // Number of registered drivers and of open ports.

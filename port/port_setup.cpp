@@ -1,6 +1,7 @@
 // Registration of drivers, open, ioctl and close of ports, and the queues an
 // open port takes from the arena. A resident program calls these only before
 // it goes resident, so it may link them as start-up code.
+#include "pc/cpu.h"
 #include "port/arena.h"
 #include "port/port.h"
 #include "port/registry.h"
@@ -122,3 +123,4 @@ int16_t portClose(PortHandle handle)
     handles[openCount] = Near<PortRecord>{0};
     return result;
 }
+

@@ -8,8 +8,6 @@
 
 namespace {
 
-enum Section { SECTION_NONE, SECTION_MODE, SECTION_PANELS };
-
 // The default, replaced by a decimal number from the value if one is there
 // and it fits the 16-bit field (a number that does not fit would fail the
 // range check and get the default anyway).
@@ -19,18 +17,6 @@ int16_t numberOr(const char* value, int16_t fallback)
     if (scanText(value, "%d", &number) != 1 || number < -32768 || number > 32767)
         return fallback;
     return int16_t(number);
-}
-
-bool headerLine(const char* line, Section& section)
-{
-    char word[SETTINGS_LINE_SIZE];
-    if (line[0] != '[' || scanText(line, "[%199s", word) != 1)
-        return false;
-    if (compareTextIgnoreCaseN(word, SECTION_MOUSE_MODE, 9) == 0)
-        section = SECTION_MODE;
-    else if (compareTextIgnoreCaseN(word, SECTION_MAPPING, 7) == 0)
-        section = SECTION_PANELS;
-    return true;
 }
 
 void modeKey(const char* key, const char* value, MouseModeBlock& block)
@@ -55,36 +41,24 @@ void modeKey(const char* key, const char* value, MouseModeBlock& block)
     }
 }
 
-bool fits16(int v) { return v >= -32768 && v <= 32767; }
-
 void mappingKey(const char* key, const char* value, PortMapping* mappings, uint16_t count)
 {
-    int v[5];
-    if (scanText(value, "%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
+    MappingValues values;
+    if (!readMappingValues(value, values))
         return;
-    for (int n : v) {
-        if (!fits16(n))
-            return;
-    }
     for (uint16_t i = 0; i < count; ++i) {
         if (compareTextIgnoreCase(key, portName(mappings[i].portId)) == 0)
-            mappings[i].values = MappingValues{int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]),
-                                               int16_t(v[4])};
+            mappings[i].values = values;
     }
 }
 
-void settingsLine(char* line, Section& section, MouseModeBlock& block, PortMapping* mappings, uint16_t count)
+void settingsLine(const char* line, SettingsSection& section, MouseModeBlock& block, PortMapping* mappings,
+                  uint16_t count)
 {
-    if (headerLine(line, section))
-        return;
-    char* equals = findChar(line, '=');
-    if (!equals)
-        return;
-    *equals = '\0';
     char key[SETTINGS_LINE_SIZE];
-    if (scanText(line, "%199s", key) != 1)
+    const char* value;
+    if (readSectionHeader(line, section) || !readKeyLine(line, key, value))
         return;
-    const char* value = equals + 1;
     if (section == SECTION_MODE)
         modeKey(key, value, block);
     else if (section == SECTION_PANELS)
@@ -93,12 +67,54 @@ void settingsLine(char* line, Section& section, MouseModeBlock& block, PortMappi
 
 } // namespace
 
+bool readSectionHeader(const char* line, SettingsSection& section)
+{
+    char word[SETTINGS_LINE_SIZE];
+    if (line[0] != '[' || scanText(line, "[%199s", word) != 1)
+        return false;
+    if (compareTextIgnoreCaseN(word, SECTION_MOUSE_MODE, 9) == 0)
+        section = SECTION_MODE;
+    else if (compareTextIgnoreCaseN(word, SECTION_MAPPING, 7) == 0)
+        section = SECTION_PANELS;
+    return true;
+}
+
+bool readKeyLine(const char* line, char (&key)[SETTINGS_LINE_SIZE], const char*& value)
+{
+    const char* equals = findChar(line, '=');
+    if (!equals)
+        return false;
+    // The text before the '=' alone: it is shorter than the line.
+    char before[SETTINGS_LINE_SIZE];
+    uint16_t n = 0;
+    for (const char* c = line; c < equals && n + 1 < SETTINGS_LINE_SIZE; ++c)
+        before[n++] = *c;
+    before[n] = '\0';
+    if (scanText(before, "%199s", key) != 1)
+        return false;
+    value = equals + 1;
+    return true;
+}
+
+bool readMappingValues(const char* value, MappingValues& values)
+{
+    int v[5];
+    if (scanText(value, "%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5)
+        return false;
+    for (int n : v) {
+        if (n < -32768 || n > 32767)
+            return false;
+    }
+    values = MappingValues{int16_t(v[0]), int16_t(v[1]), int16_t(v[2]), int16_t(v[3]), int16_t(v[4])};
+    return true;
+}
+
 bool readSettingsFile(const char* path, MouseModeBlock& block, PortMapping* mappings, uint16_t count)
 {
     TextFile* file = openTextFile(path);
     if (!file)
         return false;
-    Section section = SECTION_NONE;
+    SettingsSection section = SECTION_NONE;
     char line[SETTINGS_LINE_SIZE];
     while (readLine(file, line, sizeof line))
         settingsLine(line, section, block, mappings, count);

@@ -37,10 +37,6 @@ enum : int16_t {
     IN_PLACE_DEFAULT = 8, // below the accepted range, as the driver has always used it
 };
 
-// The five values of a mapping line: any five 16-bit integers.
-struct MappingValues {
-    int16_t llX, llY, urX, urY, orientation;
-};
 MappingValues mappingOf(const PanelRecord& record);
 void setMapping(PanelRecord& record, const MappingValues& values);
 
@@ -50,6 +46,19 @@ struct PortMapping {
     uint16_t portId;
     MappingValues values;
 };
+
+// The reader's rules for one line (of at most SETTINGS_LINE_SIZE - 1
+// characters), shared by everything that reads the file.
+enum SettingsSection { SECTION_NONE, SECTION_MODE, SECTION_PANELS };
+// A header line: '[' in the first column and a word after it. The word
+// selects MouseMode or Mapping by its first 9 or 7 characters ignoring case;
+// any other header keeps the section.
+bool readSectionHeader(const char* line, SettingsSection& section);
+// A key line: the key is the first word before the first '=', the value
+// the text after it. False without '=' or without a key.
+bool readKeyLine(const char* line, char (&key)[SETTINGS_LINE_SIZE], const char*& value);
+// A mapping value: five numbers "%d,%d,%d,%d,%d", each fitting 16 bits.
+bool readMappingValues(const char* value, MappingValues& values);
 
 // Reads the file into the five parameters of block and the values of every
 // entry whose port name a mapping line names. Malformed lines change

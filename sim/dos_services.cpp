@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -419,6 +420,33 @@ int16_t Machine::dosMakeDirectory(const char* path)
     if (host.empty())
         return fail(*impl_, 3);
     if (::mkdir(host.c_str(), 0755) != 0)
+        return fail(*impl_, errno == ENOENT ? 3 : 5);
+    return 0;
+}
+
+int16_t Machine::dosDelete(const char* path)
+{
+    std::string host = impl_->findHostPath(path);
+    struct stat st;
+    if (host.empty() || ::stat(host.c_str(), &st) != 0)
+        return fail(*impl_, 2);
+    if (S_ISDIR(st.st_mode) || ::unlink(host.c_str()) != 0)
+        return fail(*impl_, 5);
+    return 0;
+}
+
+// As DOS: the new name must not exist (error 5, access denied).
+int16_t Machine::dosRename(const char* from, const char* to)
+{
+    std::string source = impl_->findHostPath(from);
+    if (source.empty())
+        return fail(*impl_, 2);
+    if (!impl_->findHostPath(to).empty())
+        return fail(*impl_, 5);
+    std::string target = impl_->hostPathOf(to);
+    if (target.empty())
+        return fail(*impl_, 3);
+    if (std::rename(source.c_str(), target.c_str()) != 0)
         return fail(*impl_, errno == ENOENT ? 3 : 5);
     return 0;
 }

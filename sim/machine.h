@@ -147,6 +147,8 @@ public:
     int16_t dosSetCurrentDrive(uint8_t drive);
     int16_t dosChangeDirectory(const char* path);
     int16_t dosMakeDirectory(const char* path);
+    int16_t dosDelete(const char* path);
+    int16_t dosRename(const char* from, const char* to);
     int16_t dosFileAttributes(const char* path);
     uint8_t dosReadKeyNoEcho();
 

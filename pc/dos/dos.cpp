@@ -198,6 +198,21 @@ int16_t dosMakeDirectory(const char* path)
     return dos(r) ? 0 : -1;
 }
 
+int16_t dosDelete(const char* path)
+{
+    Regs r = dosRegs(0x4100);
+    r.dx = near(path);
+    return dos(r) ? 0 : -1;
+}
+
+int16_t dosRename(const char* from, const char* to)
+{
+    Regs r = dosRegs(0x5600);
+    r.dx = near(from);
+    r.di = near(to);
+    return dos(r) ? 0 : -1;
+}
+
 int16_t dosFileAttributes(const char* path)
 {
     Regs r = dosRegs(0x4300);

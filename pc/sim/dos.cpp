@@ -103,6 +103,18 @@ int16_t dosMakeDirectory(const char* path)
     return machine().dosMakeDirectory(path);
 }
 
+int16_t dosDelete(const char* path)
+{
+    machine().platformCall();
+    return machine().dosDelete(path);
+}
+
+int16_t dosRename(const char* from, const char* to)
+{
+    machine().platformCall();
+    return machine().dosRename(from, to);
+}
+
 int16_t dosFileAttributes(const char* path)
 {
     machine().platformCall();

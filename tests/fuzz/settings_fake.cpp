@@ -107,6 +107,30 @@ int16_t dosClose(int16_t handle)
     return 0;
 }
 
+int16_t dosDelete(const char* path)
+{
+    for (const Open& h : handles) {
+        if (h.used && h.path == path)
+            abort(); // DOS would refuse: the file is open
+    }
+    if (!files.erase(path)) {
+        lastError = 2;
+        return -1;
+    }
+    return 0;
+}
+
+int16_t dosRename(const char* from, const char* to)
+{
+    if (!files.count(from) || files.count(to)) {
+        lastError = files.count(to) ? 5 : 2;
+        return -1;
+    }
+    files[to] = std::move(files[from]);
+    files.erase(from);
+    return 0;
+}
+
 uint16_t dosLastError() { return lastError; }
 
 uint16_t nearOffsetOf(const void* object)

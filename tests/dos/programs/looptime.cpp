@@ -1,0 +1,131 @@
+// LOOPTIME: the calibration tools' main loop with NOLDA's two targets, each
+// pass timed with the timer chip. Prints the longest pass, the longest of
+// the passes that cleared the screen and redrew the targets, and how many
+// reports arrived, so that scripts/measure/tool_loop.py can tell whether
+// the loop keeps up with the line. Not a product program: it reprograms
+// channel 0 of the timer to count in single steps while it runs.
+#include "gfx/graphics.h"
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/hw/pic8259.h"
+#include "pc/program.h"
+#include "rt/format.h"
+#include "rt/time.h"
+#include "tools/common/frame.h"
+
+namespace {
+
+enum : uint16_t {
+    PIT_COUNTER0 = 0x40,
+    PIT_CONTROL = 0x43,
+    PIT_LATCH0 = 0x00,
+    PIT_MODE2_LOHI = 0x34, // rate generator: the count steps by one
+    PIT_MODE3_LOHI = 0x36, // square wave, as the BIOS leaves it
+};
+
+const TargetPosition targets[2] = {{255, 1792}, {1792, 255}};
+uint16_t armed = 1;
+uint32_t reports;
+
+void acceptReport(const uint8_t* packet)
+{
+    ++reports;
+    if (!reportTouched(packet)) {
+        armed = 1;
+        return;
+    }
+    if (armed && averageSample(packet, 1))
+        armed = 0;
+}
+
+// Never complete: the loop goes on reading after both targets, so that
+// every report the script sends is counted.
+bool complete() { return false; }
+void nothing() {}
+
+const ToolProcedure measured = {"A", 'Y', targets, 2, acceptReport, complete, nothing};
+
+void setTimerMode(uint8_t mode)
+{
+    InterruptGuard guard;
+    outb(PIT_CONTROL, mode);
+    outb(PIT_COUNTER0, 0);
+    outb(PIT_COUNTER0, 0);
+}
+
+// Timer steps (1193182 per second) since midnight, modulo 2^32. A count
+// that has just started over while its tick still waits in the interrupt
+// controller belongs to the next tick.
+uint32_t timerNow()
+{
+    InterruptGuard guard;
+    outb(PIT_CONTROL, PIT_LATCH0);
+    uint16_t count = uint16_t(inb(PIT_COUNTER0));
+    count = uint16_t(count | inb(PIT_COUNTER0) << 8);
+    uint32_t ticks = biosTicks();
+    outb(PIC_MASTER_COMMAND, PIC_READ_IRR);
+    bool tickPending = inb(PIC_MASTER_COMMAND) & 1;
+    uint16_t inTick = uint16_t(0 - count);
+    if (tickPending && inTick < 0x8000)
+        ++ticks;
+    return ticks * 65536u + inTick;
+}
+
+uint32_t microseconds(uint32_t steps) { return uint32_t(steps / 1193.182 * 1000.0); }
+
+int measure()
+{
+    procedure = &measured;
+    if (handshake(measured.openingLetters, 2.0))
+        return TOOL_NO_RESPONSE;
+    if (graphicsStart())
+        return TOOL_GRAPHICS_FAILED;
+    screenW = uint16_t(getmaxx() + 1);
+    screenH = uint16_t(getmaxy() + 1);
+    drawTargets();
+    timerStart(0.16);
+    queueErrno = 0;
+    setTimerMode(PIT_MODE2_LOHI);
+    uint32_t passes = 0, longest = 0, longestClearing = 0;
+    int result = TOOL_OK;
+    for (;;) {
+        int16_t targetBefore = currentTarget;
+        uint32_t start = timerNow();
+        if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC) {
+            result = TOOL_USER_BREAK;
+            break;
+        }
+        collectReports();
+        if (timerTick()) {
+            animateTarget(RED, WHITE);
+            if (timeoutBar()) {
+                result = TOOL_TIMEOUT;
+                break;
+            }
+        }
+        uint32_t took = timerNow() - start;
+        ++passes;
+        if (took > longest)
+            longest = took;
+        if (currentTarget != targetBefore && took > longestClearing)
+            longestClearing = took;
+        // Both targets done and the line quiet for a second: all arrived.
+        if (currentTarget >= 2 && double(clockTicks() - lastActivity) / 18.2 > 1.0)
+            break;
+    }
+    setTimerMode(PIT_MODE3_LOHI);
+    closegraph();
+    printOut("passes %lu longest %lu us clearing %lu us reports %lu targets %d queue %s\n",
+             (unsigned long)passes, (unsigned long)microseconds(longest), (unsigned long)microseconds(longestClearing),
+             (unsigned long)reports, int(currentTarget), queueErrno == QUEUE_ERR_FULL ? "overflowed" : "never full");
+    return result;
+}
+
+} // namespace
+
+int looptimeMain(int argc, char** argv, char** envp)
+{
+    return toolMain(argc, argv, envp, "syntax: LOOPTIME device_name [baud]", measure);
+}
+
+PROGRAM_ENTRY(looptimeMain)

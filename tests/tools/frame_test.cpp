@@ -1,0 +1,172 @@
+// The tool frame's pieces that do not draw: the divisor from the baud
+// argument, the firmware generation, the handshake's echo rule and the
+// time-out, through the tools' own start-up where it matters.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "link/link.h"
+#include "port/ps2.h"
+#include "port/serial.h"
+#include "sim/controller_link.h"
+#include "tests/tools/tool_helpers.h"
+#include "tools/common/frame.h"
+
+namespace {
+
+TEST(ToolFrame, DivisorFromTheBaudArgument)
+{
+    const std::pair<const char*, uint16_t> cases[] = {
+        {"2400", 48}, {"4800", 24}, {"9600", 12}, {"19200", 6}, {"300", 12}, {"", 12}, {"fast", 12}, {"115200", 12},
+    };
+    for (const auto& [arg, divisor] : cases)
+        EXPECT_EQ(divisorForBaud(arg), divisor) << arg;
+}
+
+TEST(ToolFrame, NewGenerationFromExactlyThreeNumbersAbove1_0_99)
+{
+    const std::pair<const char*, int16_t> cases[] = {
+        {"1.1.0", 1}, {"1.0.99", 0}, {"1.0.100", 1}, {"2.0", 0}, {"1.2.3", 1}, {"1.0.9", 0}, {"0.99.99", 0},
+        {"1.1.0.0", 0}, {"1.x.1.0", 1}, {"1..1.0", 1}, {"", 0}, {"abc", 0}, {"2.0.0.0.0.1", 0},
+    };
+    for (const auto& [text, result] : cases)
+        EXPECT_EQ(isNewGeneration(text, text + strlen(text)), result) << text;
+}
+
+class FramePort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        comRegister(nullptr);
+        ps2Register();
+        port = portOpen("COM1", 0);
+        ASSERT_EQ(port, 0);
+        portIoctl(port, PORT_SET_DIVISOR, 12, 0);
+    }
+    void TearDown() override { portClose(port); }
+    sim::Machine m;
+};
+
+TEST_F(FramePort, QueryGenerationAsksTheControllerAndTakesSilenceAsOld)
+{
+    const std::pair<const char*, int16_t> cases[] = {{"1.1.0", 1}, {"1.0.99", 0}, {"2.0", 0}, {"3.2.1", 1}};
+    for (const auto& [version, generation] : cases) {
+        emu::Controller::Config config;
+        config.version = version;
+        sim::ControllerLink link(m, 0, config);
+        EXPECT_EQ(queryGeneration(port), generation) << version;
+        ASSERT_FALSE(link.controller().frames().empty());
+        EXPECT_EQ(link.controller().frames().back().letter, 'H');
+    }
+    sim::ControllerLink link(m, 0);
+    link.controller().faults().silent = true;
+    EXPECT_EQ(queryGeneration(port), 0);
+}
+
+// Answers each frame with fixed bytes at 9600 baud.
+struct Echo : sim::SerialPeer {
+    sim::Machine& m;
+    std::vector<uint8_t> reply;
+    explicit Echo(sim::Machine& machine, std::vector<uint8_t> bytes) : m(machine), reply(std::move(bytes))
+    {
+        m.uart(0).attach(this);
+    }
+    ~Echo() override { m.uart(0).attach(nullptr); }
+    void fromPc(uint8_t byte, uint32_t) override
+    {
+        if (byte != CR)
+            return;
+        for (size_t i = 0; i < reply.size(); ++i) {
+            uint8_t b = reply[i];
+            m.clock().schedule(m.clock().now() + (i + 1) * 1042 * sim::US, [this, b] { m.uart(0).receive(b, 9600); });
+        }
+    }
+};
+
+TEST_F(FramePort, HandshakeWantsSohACrAfterAnyBytesBeforeTheSoh)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> reply;
+        int16_t result;
+        bool message;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"echo", {SOH, 'A', CR}, 0, false, true},
+        {"noise first", {0x90, 0x12, 'A', CR, SOH, 'A', CR}, 0, false, true},
+        {"wrong letter", {SOH, 'B', CR}, 1, false, true},
+        {"no CR", {SOH, 'A', 'x'}, 1, false, true},
+        {"only part", {SOH, 'A'}, 1, true, false},
+        {"nothing", {}, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        Echo echo(m, c.reply);
+        size_t before = m.console().size();
+        sim::Time start = m.clock().now();
+        EXPECT_EQ(handshake("A", 2.0), c.result) << c.what;
+        sim::Time took = m.clock().now() - start;
+        EXPECT_EQ(m.console().substr(before), c.message ? "no response\r\n" : "") << c.what;
+        if (c.atOnce) {
+            EXPECT_LT(took, 100 * sim::MS) << c.what;
+        } else {
+            // Counted in clock ticks of 55 ms.
+            EXPECT_GE(took, 2 * sim::SECOND - 55 * sim::MS) << c.what;
+            EXPECT_LT(took, 2 * sim::SECOND + 100 * sim::MS) << c.what;
+        }
+        m.wait(50 * sim::MS);
+        uint8_t rest[100];
+        portRead(port, rest, sizeof rest);
+    }
+}
+
+TEST(ToolStartUp, UsageWithoutArgumentsAndAPortThatDoesNotOpen)
+{
+    tools::ToolPc pc;
+    auto usage = pc.run("NOLDA");
+    EXPECT_EQ(usage.exitCode, 0);
+    EXPECT_EQ(usage.output, "2-points calibration\r\n\r\nsyntax: prgname device_name [baud]\r\n");
+    auto sketo = pc.run("SKETO");
+    EXPECT_EQ(sketo.exitCode, 0);
+    EXPECT_EQ(sketo.output, "\r\n== Full-screen Draw Test ==\r\n\r\nsyntax: prgname device_name [baud]\r\n");
+    for (const char* command : {"NOLDA COM3", "NOLDA LPT1 9600", "SKETO COM3"}) {
+        auto r = pc.run(command);
+        EXPECT_EQ(r.exitCode, 255) << command;
+        EXPECT_EQ(r.output, "") << command;
+    }
+}
+
+TEST(ToolStartUp, TheBaudArgumentSetsTheLineRate)
+{
+    for (auto [arg, baud] : {std::pair<const char*, uint32_t>{"", 9600}, {" 2400", 2400}, {" 19200", 19200},
+                             {" 300", 9600}}) {
+        tools::ToolPc pc;
+        auto& link = pc.serial(0, startup::controllerAt(baud));
+        link.controller().faults().silent = true;
+        auto r = pc.run(std::string("NOLDA COM1") + arg);
+        EXPECT_EQ(r.exitCode, 1) << arg;
+        ASSERT_FALSE(link.controller().frames().empty()) << arg << ": the 'A' arrives at the controller's rate";
+        EXPECT_EQ(link.controller().frames()[0].letter, 'A') << arg;
+    }
+}
+
+TEST(ToolStartUp, NoResponseWithinTwoSecondsAndAWrongEchoAtOnce)
+{
+    tools::ToolPc pc;
+    auto& link = pc.serial(0);
+    link.controller().faults().silent = true;
+    sim::Time start = pc.m.clock().now();
+    auto silent = pc.run("NOLDA COM1");
+    EXPECT_EQ(silent.exitCode, 1);
+    EXPECT_EQ(silent.output, "no response\r\n");
+    EXPECT_GE(pc.m.clock().now() - start, 2 * sim::SECOND - 55 * sim::MS);
+    EXPECT_EQ(tools::ToolPc::letters(link.controller()), "A") << "nothing but the 'A'";
+
+    tools::ToolPc wrong;
+    Echo echo(wrong.m, {SOH, 'Z', CR});
+    auto r = wrong.run("NOLDA COM1");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "");
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// The road of a calibration: KORIN resident on COM1, NOLDA calibrates a
+// panel mounted in each orientation with scale and offset errors, and the
+// resident driver then puts the cursor where the finger is on a 9 x 9 grid.
+// Prints the largest and mean finger-to-cursor distance (virtual screen
+// units) per panel; scripts/measure/calibration_accuracy.py collects them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "tests/tools/tool_helpers.h"
+
+namespace {
+
+using tools::at;
+using tools::ToolPc;
+
+const int T0X = 255 * 640 / 2048, T0Y = 1792 * 480 / 2048;
+const int T1X = 1792 * 640 / 2048, T1Y = 255 * 480 / 2048;
+
+struct Mounting {
+    int orientation;
+    double scaleX, scaleY, offsetX, offsetY; // offsets in raw units; 10 % = 205
+};
+
+struct Record {
+    int16_t llX, llY, urX, urY, orientation;
+};
+
+// The resident record of a port id (the list's first record by default).
+Record residentRecord(ToolPc& pc, int portId = -1)
+{
+    Regs r = pc.mouse(PRIV_PANEL_LIST);
+    FarPtr p = farPtr(r.dx, r.bx);
+    while (portId >= 0 && p.offset != 0 && pc.read16(p) != portId)
+        p.offset = pc.read16(farAdd(p, offsetof(PanelRecord, next)));
+    auto field = [&](size_t offset) { return int16_t(pc.read16(farAdd(p, uint16_t(offset)))); };
+    return Record{field(offsetof(PanelRecord, llX)), field(offsetof(PanelRecord, llY)),
+                  field(offsetof(PanelRecord, urX)), field(offsetof(PanelRecord, urY)),
+                  field(offsetof(PanelRecord, orientation))};
+}
+
+TEST(NoldaRoad, AfterCalibrationTheResidentDriverPutsTheCursorUnderTheFinger)
+{
+    const Mounting mountings[] = {
+        {0, 1.0, 1.0, 0, 0},
+        {0, 0.9, 1.1, 150, -100},
+        {1, 1.1, 0.92, -100, 160},
+        {2, 0.93, 1.08, 120, -80},
+        {3, 1.06, 0.9, -60, 200},
+    };
+    for (const Mounting& mount : mountings) {
+        SCOPED_TRACE("orientation " + std::to_string(mount.orientation));
+        ToolPc pc;
+        emu::Controller::Config config;
+        config.panel.orientation = mount.orientation;
+        config.panel.scaleX = mount.scaleX;
+        config.panel.scaleY = mount.scaleY;
+        config.panel.offsetX = mount.offsetX;
+        config.panel.offsetY = mount.offsetY;
+        auto& link = pc.serial(0, config);
+        ASSERT_TRUE(pc.run("KORIN").resident);
+
+        link.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) +
+                                  "\nhold 1500ms\nlift\nwait 300ms\ntouch " + at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
+        ASSERT_EQ(pc.run("NOLDA com1").exitCode, 0) << "a lower-case name finds the COM1 record";
+        pc.m.wait(500 * sim::MS);
+
+        Record rec = residentRecord(pc);
+        EXPECT_EQ(rec.orientation, mount.orientation);
+        char line[80];
+        snprintf(line, sizeof line, "COM1 = %d, %d, %d, %d, %d\r\n", rec.llX, rec.llY, rec.urX, rec.urY,
+                 rec.orientation);
+        std::string ini = pc.m.readFile("C:\\korin.ini");
+        EXPECT_NE(ini.find("\r\n[Mapping]\r\n" + std::string(line)), std::string::npos)
+            << "the spaced line holds what the record holds:\n" << ini;
+
+        double largest = 0, sum = 0;
+        int points = 0;
+        for (int j = 0; j < 9; ++j) {
+            for (int i = 0; i < 9; ++i) {
+                // Cell centres of a 9 x 9 division of the 640 x 200 virtual screen.
+                int gx = (2 * i + 1) * 640 / 18, gy = (2 * j + 1) * 200 / 18;
+                link.play(startup::script("screen 640 200\ntouch " + at(gx, gy) + "\nhold 30ms\nlift\n"));
+                pc.m.wait(80 * sim::MS);
+                Regs r = pc.mouse(3);
+                double d = std::hypot(double(int16_t(r.cx)) - gx, double(int16_t(r.dx)) - gy);
+                largest = std::max(largest, d);
+                sum += d;
+                ++points;
+            }
+        }
+        printf("calibration orientation %d scale %.2f,%.2f offset %.0f,%.0f: mapping %d,%d,%d,%d; "
+               "largest %.2f mean %.2f virtual units\n",
+               mount.orientation, mount.scaleX, mount.scaleY, mount.offsetX, mount.offsetY, rec.llX, rec.llY,
+               rec.urX, rec.urY, largest, sum / points);
+        // A wrong orientation or mapping is off by tens of units.
+        EXPECT_LE(largest, 3.0);
+    }
+}
+
+TEST(NoldaRoad, OnlyThePanelOfTheNamedPortChanges)
+{
+    ToolPc pc;
+    emu::Controller::Config turned;
+    turned.panel.orientation = 1;
+    pc.serial(0);
+    auto& com2 = pc.serial(1, turned);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    const std::string before = pc.m.readFile("C:\\korin.ini");
+    com2.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) + "\nhold 1500ms\nlift\nwait 300ms\ntouch " +
+                              at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
+    EXPECT_EQ(pc.run("NOLDA COM2").exitCode, 0);
+    Record com1 = residentRecord(pc, PORT_ID_COM1), changed = residentRecord(pc, PORT_ID_COM2);
+    EXPECT_EQ(com1.llX, 0);
+    EXPECT_EQ(com1.urX, 1000);
+    EXPECT_EQ(com1.orientation, 0);
+    EXPECT_EQ(changed.orientation, 1);
+    char line[80];
+    snprintf(line, sizeof line, "COM2 = %d, %d, %d, %d, 1\r\n", changed.llX, changed.llY, changed.urX, changed.urY);
+    std::string expected = before;
+    size_t at2 = expected.find("COM2 = 0, 0, 1000, 1000, 0\r\n");
+    ASSERT_NE(at2, std::string::npos) << before;
+    expected.replace(at2, strlen("COM2 = 0, 0, 1000, 1000, 0\r\n"), line);
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), expected) << "the COM2 line alone replaced";
+}
+
+TEST(NoldaRoad, WithoutASettingsFileOnlyTheResidentRecordChanges)
+{
+    ToolPc pc;
+    emu::Controller::Config config;
+    config.panel.orientation = 2;
+    auto& link = pc.serial(0, config);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    ASSERT_TRUE(std::filesystem::remove(pc.m.hostPath("C:\\korin.ini")));
+    link.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) + "\nhold 1500ms\nlift\nwait 300ms\ntouch " +
+                              at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
+    EXPECT_EQ(pc.run("NOLDA COM1").exitCode, 0);
+    EXPECT_EQ(residentRecord(pc).orientation, 2);
+    EXPECT_FALSE(std::filesystem::exists(pc.m.hostPath("C:\\korin.ini")));
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+// The graphics tools' frame: start-up, handshake, graphics start, timer and
+// time-out bar, report collection, sample averaging, targets, main loop.
+#include "tools/common/frame.h"
+
+#include "gfx/graphics.h"
+#include "pc/bios.h"
+#include "port/ps2.h"
+#include "port/serial.h"
+#include "rt/convert.h"
+#include "rt/format.h"
+#include "rt/scan.h"
+#include "rt/text.h"
+#include "rt/time.h"
+
+PortHandle port;
+uint16_t screenW, screenH;
+int16_t currentTarget;
+int16_t phase = 10;
+double tickInterval;
+uint32_t lastTick;
+uint32_t lastActivity;
+double timeoutLimit = 12.0;
+ReportAssembler report;
+TouchSample samples[SAMPLES_PER_TARGET];
+uint16_t sampleCount;
+TouchSample previousPosition;
+int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
+uint16_t lineDivisor = DEFAULT_DIVISOR;
+const ToolProcedure* procedure;
+
+namespace {
+
+const double TICKS_PER_SECOND = 18.2;
+const double HANDSHAKE_TIMEOUT = 2.0;
+const double ANIMATION_TICK = 0.16;
+const double TIMEOUT_SECONDS = 12.0;
+
+enum : uint16_t {
+    CROSS_ARM = 10,
+    ANIMATION_SQUARES = 5,
+    ANIMATION_STEP = 3,    // pixels between the squares' half-sides
+    VERSION_NUMBERS = 3,   // major, minor, patch
+    VERSION_PIECES = 5,    // pieces of a version text looked at
+    NEW_GENERATION_ABOVE = 10099, // 1.0.99
+    DRAIN_WAIT_MS = 500,   // longest wait for the end letter to leave
+};
+
+double secondsSince(uint32_t then)
+{
+    return double(clockTicks() - then) / TICKS_PER_SECOND;
+}
+
+} // namespace
+
+uint16_t divisorForBaud(const char* baud)
+{
+    switch (textToLong(baud)) {
+    case 2400: return 48;
+    case 4800: return 24;
+    case 19200: return 6;
+    default: return DEFAULT_DIVISOR;
+    }
+}
+
+int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)())
+{
+    comRegister(envp);
+    ps2Register();
+    if (argc < 2) {
+        printOut("%s\n", usage);
+        return TOOL_OK;
+    }
+    lineDivisor = argc >= 3 ? divisorForBaud(argv[2]) : uint16_t(DEFAULT_DIVISOR);
+    port = portOpen(argv[1], 0);
+    if (port < 0)
+        return TOOL_PORT_FAILED;
+    portIoctl(port, PORT_SET_DIVISOR, lineDivisor, 0); // the PS/2 driver refuses it
+    int result = run();
+    portClose(port);
+    return result;
+}
+
+int16_t handshake(const char* openingLetters, double timeout)
+{
+    for (const char* letter = openingLetters; *letter; ++letter)
+        sendCommand(port, *letter);
+    static const uint8_t echo[3] = {SOH, 'A', CR};
+    uint16_t matched = 0;
+    uint32_t start = clockTicks();
+    for (;;) {
+        if (secondsSince(start) >= timeout) {
+            printOut("no response\n");
+            return 1;
+        }
+        uint8_t bytes[PORT_BATCH];
+        int16_t n = portRead(port, bytes, sizeof bytes);
+        for (int16_t i = 0; i < n; ++i) {
+            if (matched == 0) {
+                if (bytes[i] == SOH)
+                    matched = 1;
+                continue;
+            }
+            if (bytes[i] != echo[matched])
+                return 1;
+            if (++matched == sizeof echo)
+                return 0;
+        }
+    }
+}
+
+int16_t isNewGeneration(const char* text, const char* end)
+{
+    char copy[PORT_BATCH + 1];
+    uint16_t length = 0;
+    while (text + length < end && length < PORT_BATCH) {
+        copy[length] = text[length];
+        ++length;
+    }
+    copy[length] = 0;
+
+    int32_t numbers[VERSION_NUMBERS];
+    uint16_t count = 0;
+    uint16_t pieces = 0;
+    char* piece = copy;
+    while (*piece && pieces < VERSION_PIECES) {
+        char* dot = findChar(piece, '.');
+        if (dot)
+            *dot = 0;
+        if (*piece) { // as a tokenizer splits: empty pieces are none
+            ++pieces;
+            int value;
+            if (scanText(piece, "%d", &value) == 1) {
+                if (count < VERSION_NUMBERS)
+                    numbers[count] = value;
+                ++count;
+            }
+        }
+        if (!dot)
+            break;
+        piece = dot + 1;
+    }
+    return count == VERSION_NUMBERS &&
+           numbers[0] * int32_t(10000) + numbers[1] * int32_t(100) + numbers[2] > int32_t(NEW_GENERATION_ABOVE);
+}
+
+int16_t queryGeneration(PortHandle handle)
+{
+    sendCommand(handle, 'H');
+    sleepSeconds(1);
+    uint8_t bytes[PORT_BATCH];
+    int16_t n = portRead(handle, bytes, sizeof bytes);
+    const char* text = reinterpret_cast<const char*>(bytes);
+    for (int16_t i = 0; i + 1 < n; ++i) {
+        if (bytes[i] != SOH || bytes[i + 1] != 'E')
+            continue;
+        int16_t cr = int16_t(i + 2);
+        while (cr < n && bytes[cr] != CR)
+            ++cr;
+        if (cr < n && isNewGeneration(text + i + 2, text + cr))
+            return 1;
+    }
+    return 0;
+}
+
+int16_t graphicsStart()
+{
+    int code = registerfarbgidriver(&egavgaDriver);
+    if (code >= 0)
+        code = registerfarbgidriver(&hercDriver);
+    if (code >= 0) {
+        int driver = DETECT, mode = 0;
+        initgraph(&driver, &mode, "");
+        code = graphresult();
+        if (code == grOk)
+            return 0;
+    }
+    printOut("Graphics error: %s\n", grapherrormsg(code));
+    printOut("Press any key to halt:");
+    biosReadKey();
+    return -1;
+}
+
+void timerStart(double interval)
+{
+    tickInterval = interval;
+    lastTick = clockTicks();
+    lastActivity = clockTicks();
+    timeoutLimit = TIMEOUT_SECONDS;
+}
+
+int16_t timerTick()
+{
+    if (tickInterval == 0)
+        return 0;
+    if (secondsSince(lastTick) > tickInterval) {
+        lastTick = clockTicks();
+        return 1;
+    }
+    return 0;
+}
+
+int16_t timeoutBar()
+{
+    double elapsed = secondsSince(lastActivity);
+    int bottom = screenH - 1;
+    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+    setcolor(BLACK);
+    line(0, bottom, screenW, bottom);
+    setcolor(RED);
+    // Past the limit the red part has gone; the cap keeps the conversion in range.
+    double x = elapsed < timeoutLimit ? screenW * elapsed / timeoutLimit : double(screenW);
+    line(int(x), bottom, screenW, bottom);
+    return elapsed >= timeoutLimit;
+}
+
+int16_t collectReports()
+{
+    if (procedure->complete())
+        return 0;
+    uint8_t bytes[PORT_BATCH];
+    int16_t n = portRead(port, bytes, sizeof bytes);
+    if (n > 0)
+        lastActivity = clockTicks();
+    for (int16_t i = 0; i < n; ++i) {
+        if (!report.add(bytes[i]))
+            continue;
+        procedure->acceptReport(report.packet);
+        if (procedure->complete()) {
+            procedure->completionStep();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool averageSample(const uint8_t* packet, int16_t step)
+{
+    int16_t x = int16_t(reportX(packet));
+    int16_t y = int16_t(reportY(packet));
+    int16_t dx = int16_t(x - previousPosition.x);
+    int16_t dy = int16_t(y - previousPosition.y);
+    previousPosition = TouchSample{x, y};
+    if (dx < -int16_t(JITTER_LIMIT) || dx > JITTER_LIMIT || dy < -int16_t(JITTER_LIMIT) || dy > JITTER_LIMIT) {
+        sampleCount = 0;
+        return false;
+    }
+    samples[sampleCount++] = TouchSample{x, y};
+    if (sampleCount < SAMPLES_PER_TARGET)
+        return false;
+    int32_t sumX = 0, sumY = 0;
+    for (uint16_t i = 0; i < SAMPLES_PER_TARGET; ++i) {
+        sumX += samples[i].x;
+        sumY += samples[i].y;
+    }
+    if (currentTarget >= 0 && currentTarget < MAX_TARGETS) {
+        measuredX[currentTarget] = sumX / SAMPLES_PER_TARGET;
+        measuredY[currentTarget] = sumY / SAMPLES_PER_TARGET;
+    }
+    writeOut("\a");
+    currentTarget = int16_t(currentTarget + step);
+    cleardevice();
+    drawTargets();
+    sampleCount = 0;
+    return true;
+}
+
+int16_t targetPixelX(uint16_t h) { return int16_t(int32_t(h) * screenW / SCALE_2048); }
+int16_t targetPixelY(uint16_t v) { return int16_t(int32_t(v) * screenH / SCALE_2048); }
+
+void drawCross(int16_t x, int16_t y, int16_t thickness, int16_t arm, int16_t colour)
+{
+    setcolor(colour);
+    setlinestyle(SOLID_LINE, 0, thickness);
+    line(x - arm, y, x + arm, y);
+    line(x, y - arm, x, y + arm);
+}
+
+void drawTargets()
+{
+    setcolor(WHITE);
+    for (uint16_t k = 0; k < procedure->targetCount; ++k) {
+        if (int16_t(k) == currentTarget)
+            continue;
+        const TargetPosition& t = procedure->targets[k];
+        drawCross(targetPixelX(t.h), targetPixelY(t.v), THICK_WIDTH, CROSS_ARM,
+                  int16_t(k) > currentTarget ? BLUE : YELLOW);
+    }
+}
+
+void animateTarget(int16_t mark, int16_t other)
+{
+    if (currentTarget < 0 || currentTarget >= int16_t(procedure->targetCount))
+        return;
+    const TargetPosition& t = procedure->targets[currentTarget];
+    int cx = targetPixelX(t.h), cy = targetPixelY(t.v);
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    for (int i = 0; i < ANIMATION_SQUARES; ++i) {
+        setcolor((i + phase) % ANIMATION_SQUARES == 0 ? mark : other);
+        int half = ANIMATION_STEP * i;
+        rectangle(cx - half, cy - half, cx + half, cy + half);
+    }
+    ++phase;
+}
+
+void sendEndLetter(char letter)
+{
+    sendCommand(port, letter);
+    // Bounded twice: a BIOS without the microsecond wait makes each wait a
+    // clock tick long.
+    uint32_t start = clockTicks();
+    // Pending counts the UART's own registers and a PS/2 byte not yet
+    // acknowledged: at 0 the letter has left.
+    for (uint16_t waited = 0; waited < DRAIN_WAIT_MS && portIoctl(port, PORT_OUTPUT_PENDING, 0, 0) > 0; ++waited) {
+        if (secondsSince(start) * 1000 > DRAIN_WAIT_MS)
+            break;
+        delayMs(1);
+    }
+}
+
+int calibrationLoop(const ToolProcedure& tool)
+{
+    procedure = &tool;
+    if (handshake(tool.openingLetters, HANDSHAKE_TIMEOUT))
+        return TOOL_NO_RESPONSE;
+    if (graphicsStart())
+        return TOOL_GRAPHICS_FAILED;
+    screenW = uint16_t(getmaxx() + 1);
+    screenH = uint16_t(getmaxy() + 1);
+    drawTargets();
+    timerStart(ANIMATION_TICK);
+    int result;
+    for (;;) {
+        if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC) {
+            sendEndLetter(tool.endLetter);
+            result = TOOL_USER_BREAK;
+            break;
+        }
+        if (collectReports()) {
+            result = TOOL_OK;
+            break;
+        }
+        if (timerTick()) {
+            animateTarget(RED, WHITE);
+            if (timeoutBar()) {
+                sendEndLetter(tool.endLetter);
+                result = TOOL_TIMEOUT;
+                break;
+            }
+        }
+    }
+    closegraph();
+    return result;
+}

@@ -1,0 +1,121 @@
+// What the graphics tools share: start-up and command line, the controller
+// handshake and firmware query, the graphics start, the polling main loop
+// with its tick and time-out bar, report collection, sample averaging at a
+// target and the drawing of targets.
+#pragma once
+#include <stdint.h>
+
+#include "link/link.h"
+#include "port/port.h"
+
+// Exit codes.
+enum : int {
+    TOOL_OK = 0, // also: usage shown
+    TOOL_NO_RESPONSE = 1,
+    TOOL_GRAPHICS_FAILED = 2,
+    TOOL_USER_BREAK = 3,
+    TOOL_TIMEOUT = 4,
+    TOOL_PORT_FAILED = -1, // 255 to DOS
+};
+
+enum : uint16_t {
+    SCALE_2048 = 2048,       // target positions and raw coordinates
+    SAMPLES_PER_TARGET = 100,
+    JITTER_LIMIT = 24,       // largest step between two samples kept together
+    MAX_TARGETS = 25,
+    PORT_BATCH = 100,        // bytes read from the port per pass
+    DEFAULT_DIVISOR = 12,    // 9600 baud
+};
+
+enum : uint8_t { KEY_ESC = 27, BEL = 7 };
+
+// A target in the 2048 scale; v counts from the top of the screen.
+struct TargetPosition {
+    uint16_t h, v;
+};
+
+struct TouchSample {
+    int16_t x, y;
+};
+
+// A tool's part of the frame.
+struct ToolProcedure {
+    const char* openingLetters; // sent by handshake, each as a command
+    char endLetter;             // sent on Esc and time-out
+    const TargetPosition* targets;
+    uint16_t targetCount;
+    void (*acceptReport)(const uint8_t* report);
+    bool (*complete)();        // the procedure has just completed
+    void (*completionStep)();  // runs once, right after it completed
+};
+
+// Tool state.
+extern PortHandle port;
+extern uint16_t screenW, screenH;
+extern int16_t currentTarget;
+extern int16_t phase;
+extern double tickInterval;   // seconds; 0 = no ticks
+extern uint32_t lastTick;     // clock values, 18.2 per second
+extern uint32_t lastActivity; // the port last delivered a byte
+extern double timeoutLimit;   // seconds
+extern ReportAssembler report;
+extern TouchSample samples[SAMPLES_PER_TARGET];
+extern uint16_t sampleCount;
+extern TouchSample previousPosition;
+// Averages of the targets done so far, by target index.
+extern int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
+extern uint16_t lineDivisor;
+extern const ToolProcedure* procedure;
+
+// The UART divisor for a baud argument: 2400 48, 4800 24, 19200 6, else 12.
+uint16_t divisorForBaud(const char* baud);
+
+// Start-up of every tool: drivers registered, usage without arguments (0),
+// the port (argv[1]) opened at the divisor of argv[2], the procedure run and
+// the port closed. Returns the exit code; TOOL_PORT_FAILED when the port
+// does not open.
+int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)());
+
+// Sends the opening letters and waits up to timeout seconds for SOH 'A' CR.
+// 0 = echoed; 1 = no response ("no response" printed) or a wrong byte after
+// the SOH (nothing printed).
+int16_t handshake(const char* openingLetters, double timeout);
+// 1 = the firmware's version (reply to 'H') is 1.1.0 or later, else 0.
+int16_t queryGeneration(PortHandle handle);
+// 1 when the version text (up to end) reads as exactly three numbers above
+// 1.0.99; shared with queryGeneration for its reply scan.
+int16_t isNewGeneration(const char* text, const char* end);
+
+// 0 = graphics on; -1 = failed, message shown and a key waited for.
+int16_t graphicsStart();
+
+void timerStart(double interval);
+int16_t timerTick();
+// Redraws the bar along the bottom row; 1 once the time-out has expired.
+int16_t timeoutBar();
+
+// Reads a batch from the port and assembles reports for the procedure's
+// acceptReport; 1 when the procedure has just completed (its completion
+// step has run and the rest of the batch is dropped), else 0.
+int16_t collectReports();
+
+// Sample averaging at the current target: true when the target has just got
+// its 100 steady samples (average stored, BEL, currentTarget advanced by
+// step, screen redrawn).
+bool averageSample(const uint8_t* report, int16_t step);
+
+// Target position in pixels.
+int16_t targetPixelX(uint16_t h);
+int16_t targetPixelY(uint16_t v);
+void drawCross(int16_t x, int16_t y, int16_t thickness, int16_t arm, int16_t colour);
+void drawTargets();
+void animateTarget(int16_t mark, int16_t other);
+
+// The main loop of the calibration tools: handshake, graphics, targets, then
+// keys, reports and ticks until the procedure completes (0), Esc (3) or the
+// time-out (4). Returns the exit code.
+int calibrationLoop(const ToolProcedure& tool);
+
+// The end letter, waited for (bounded) until it has left the port, so that
+// closing the port does not cut it off.
+void sendEndLetter(char letter);

@@ -1,0 +1,81 @@
+// NOLDA: two-point calibration of one panel. The user touches a target near
+// the lower-left and one near the upper-right corner; the orientation and
+// mapping go into korin.ini and into the resident driver's record.
+#include "api/korin_client.h"
+#include "pc/program.h"
+#include "rt/text.h"
+#include "settings/settings_update.h"
+#include "tools/common/frame.h"
+#include "tools/nolda/calibration.h"
+
+namespace {
+
+// The two equal raw coordinates leave the mapping undefined: nothing stored.
+enum : int { NOLDA_REFUSED = 5 };
+
+const char USAGE[] = "2-points calibration\n\nsyntax: prgname device_name [baud]";
+
+const TargetPosition targets[2] = {{TARGET_LOW, TARGET_HIGH}, {TARGET_HIGH, TARGET_LOW}};
+
+uint16_t armed = 1;
+uint16_t refused;
+const char* programPath = "";
+const char* portName = "";
+
+void acceptReport(const uint8_t* packet)
+{
+    if (!reportTouched(packet)) {
+        armed = 1;
+        return;
+    }
+    if (!armed)
+        return;
+    // The next target collects only after the finger was lifted.
+    if (averageSample(packet, 1))
+        armed = 0;
+}
+
+bool complete() { return currentTarget >= 2; }
+
+void storeCalibration()
+{
+    timerStart(0);
+    MappingValues mapping;
+    if (!computeCalibration(measuredX[0], measuredY[0], measuredX[1], measuredY[1], mapping)) {
+        refused = 1;
+        return;
+    }
+    char path[SETTINGS_PATH_SIZE];
+    settingsPath(programPath, path);
+    updateMappingLine(path, portName, mapping);
+    korinStoreMapping(portName, mapping);
+}
+
+const ToolProcedure nolda = {"A", 'Y', targets, 2, acceptReport, complete, storeCalibration};
+
+int calibrate()
+{
+    int result = calibrationLoop(nolda);
+    if (result == TOOL_OK && refused) {
+        // As when the user gives up: the controller leaves calibration.
+        sendEndLetter(nolda.endLetter);
+        return NOLDA_REFUSED;
+    }
+    return result;
+}
+
+} // namespace
+
+int noldaMain(int argc, char** argv, char** envp)
+{
+    if (argc >= 1 && argv[0])
+        programPath = argv[0];
+    if (argc >= 2 && argv[1]) {
+        for (char* c = argv[1]; *c; ++c)
+            *c = charToUpper(*c);
+        portName = argv[1];
+    }
+    return toolMain(argc, argv, envp, USAGE, calibrate);
+}
+
+PROGRAM_ENTRY(noldaMain)
