@@ -13,6 +13,8 @@
 
 int noldaMain(int argc, char** argv, char** envp);
 int sketoMain(int argc, char** argv, char** envp);
+int perixMain(int argc, char** argv, char** envp);
+int gruvenMain(int argc, char** argv, char** envp);
 
 namespace tools {
 
@@ -24,6 +26,8 @@ public:
     {
         m.addProgram("NOLDA", noldaMain);
         m.addProgram("SKETO", sketoMain);
+        m.addProgram("PERIX", perixMain);
+        m.addProgram("GRUVEN", gruvenMain);
     }
     // A key typed at virtual time `after` from now.
     void typeKeyAfter(sim::Time after, uint16_t key)
@@ -42,5 +46,25 @@ public:
 
 // A pixel's centre in a script's coordinates.
 inline std::string at(int x, int y) { return std::to_string(x) + ".5 " + std::to_string(y) + ".5"; }
+
+// A finger held at exact raw coordinates: one report every 10 ms.
+inline std::string rawReports(int x, int y, int reports)
+{
+    return "repeat " + std::to_string(reports) + "\nraw " + std::to_string(x) + " " + std::to_string(y) +
+           "\nwait 10ms\nend\n";
+}
+
+// A controller on COM1 whose reply to 'H' makes the firmware new (1.1.0) or
+// old (1.0.9, or no reply at all).
+enum class Firmware { New, Old, Silent };
+inline const char* name(Firmware f) { return f == Firmware::New ? "new" : f == Firmware::Old ? "old" : "silent"; }
+inline sim::ControllerLink& controllerWith(ToolPc& pc, Firmware f, emu::Controller::Config c = {})
+{
+    c.version = f == Firmware::New ? "1.1.0" : "1.0.9";
+    auto& link = pc.serial(0, c);
+    if (f == Firmware::Silent)
+        link.controller().faults().unanswered = "H";
+    return link;
+}
 
 } // namespace tools

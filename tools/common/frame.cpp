@@ -278,7 +278,7 @@ void drawCross(int16_t x, int16_t y, int16_t thickness, int16_t arm, int16_t col
 void drawTargets()
 {
     setcolor(WHITE);
-    for (uint16_t k = 0; k < procedure->targetCount; ++k) {
+    for (uint16_t k = 0; k < procedure->targetCount; k = uint16_t(k + procedure->targetStep)) {
         if (int16_t(k) == currentTarget)
             continue;
         const TargetPosition& t = procedure->targets[k];

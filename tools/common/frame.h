@@ -47,6 +47,9 @@ struct ToolProcedure {
     void (*acceptReport)(const uint8_t* report);
     bool (*complete)();        // the procedure has just completed
     void (*completionStep)();  // runs once, right after it completed
+    // Targets in use are every this many of the list (PERIX: the even k of
+    // its 3 x 3 grid); a completed target advances currentTarget as far.
+    int16_t targetStep = 1;
 };
 
 // Tool state.
