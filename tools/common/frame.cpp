@@ -1,18 +1,14 @@
-// The graphics tools' frame: start-up, handshake, graphics start, timer and
-// time-out bar, report collection, sample averaging, targets, main loop.
+// The graphics tools' frame: handshake, graphics start, timer and time-out
+// bar, report collection, sample averaging, targets, main loop.
 #include "tools/common/frame.h"
 
 #include "gfx/graphics.h"
 #include "pc/bios.h"
-#include "port/ps2.h"
-#include "port/serial.h"
-#include "rt/convert.h"
 #include "rt/format.h"
 #include "rt/scan.h"
 #include "rt/text.h"
 #include "rt/time.h"
 
-PortHandle port;
 uint16_t screenW, screenH;
 int16_t currentTarget;
 int16_t phase = 10;
@@ -25,7 +21,6 @@ TouchSample samples[SAMPLES_PER_TARGET];
 uint16_t sampleCount;
 TouchSample previousPosition;
 int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
-uint16_t lineDivisor = DEFAULT_DIVISOR;
 const ToolProcedure* procedure;
 
 namespace {
@@ -51,34 +46,6 @@ double secondsSince(uint32_t then)
 }
 
 } // namespace
-
-uint16_t divisorForBaud(const char* baud)
-{
-    switch (textToLong(baud)) {
-    case 2400: return 48;
-    case 4800: return 24;
-    case 19200: return 6;
-    default: return DEFAULT_DIVISOR;
-    }
-}
-
-int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)())
-{
-    comRegister(envp);
-    ps2Register();
-    if (argc < 2) {
-        printOut("%s\n", usage);
-        return TOOL_OK;
-    }
-    lineDivisor = argc >= 3 ? divisorForBaud(argv[2]) : uint16_t(DEFAULT_DIVISOR);
-    port = portOpen(argv[1], 0);
-    if (port < 0)
-        return TOOL_PORT_FAILED;
-    portIoctl(port, PORT_SET_DIVISOR, lineDivisor, 0); // the PS/2 driver refuses it
-    int result = run();
-    portClose(port);
-    return result;
-}
 
 int16_t handshake(const char* openingLetters, double timeout)
 {
@@ -305,16 +272,7 @@ void animateTarget(int16_t mark, int16_t other)
 void sendEndLetter(char letter)
 {
     sendCommand(port, letter);
-    // Bounded twice: a BIOS without the microsecond wait makes each wait a
-    // clock tick long.
-    uint32_t start = clockTicks();
-    // Pending counts the UART's own registers and a PS/2 byte not yet
-    // acknowledged: at 0 the letter has left.
-    for (uint16_t waited = 0; waited < DRAIN_WAIT_MS && portIoctl(port, PORT_OUTPUT_PENDING, 0, 0) > 0; ++waited) {
-        if (secondsSince(start) * 1000 > DRAIN_WAIT_MS)
-            break;
-        delayMs(1);
-    }
+    waitUntilSent(DRAIN_WAIT_MS);
 }
 
 int calibrationLoop(const ToolProcedure& tool)

@@ -1,4 +1,4 @@
-// What the graphics tools share: start-up and command line, the controller
+// What the graphics tools share beyond the start-up (start.h): the controller
 // handshake and firmware query, the graphics start, the polling main loop
 // with its tick and time-out bar, report collection, sample averaging at a
 // target and the drawing of targets.
@@ -7,16 +7,7 @@
 
 #include "link/link.h"
 #include "port/port.h"
-
-// Exit codes.
-enum : int {
-    TOOL_OK = 0, // also: usage shown
-    TOOL_NO_RESPONSE = 1,
-    TOOL_GRAPHICS_FAILED = 2,
-    TOOL_USER_BREAK = 3,
-    TOOL_TIMEOUT = 4,
-    TOOL_PORT_FAILED = -1, // 255 to DOS
-};
+#include "tools/common/start.h"
 
 enum : uint16_t {
     SCALE_2048 = 2048,       // target positions and raw coordinates
@@ -24,7 +15,6 @@ enum : uint16_t {
     JITTER_LIMIT = 24,       // largest step between two samples kept together
     MAX_TARGETS = 25,
     PORT_BATCH = 100,        // bytes read from the port per pass
-    DEFAULT_DIVISOR = 12,    // 9600 baud
 };
 
 enum : uint8_t { KEY_ESC = 27, BEL = 7 };
@@ -53,7 +43,6 @@ struct ToolProcedure {
 };
 
 // Tool state.
-extern PortHandle port;
 extern uint16_t screenW, screenH;
 extern int16_t currentTarget;
 extern int16_t phase;
@@ -67,17 +56,7 @@ extern uint16_t sampleCount;
 extern TouchSample previousPosition;
 // Averages of the targets done so far, by target index.
 extern int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
-extern uint16_t lineDivisor;
 extern const ToolProcedure* procedure;
-
-// The UART divisor for a baud argument: 2400 48, 4800 24, 19200 6, else 12.
-uint16_t divisorForBaud(const char* baud);
-
-// Start-up of every tool: drivers registered, usage without arguments (0),
-// the port (argv[1]) opened at the divisor of argv[2], the procedure run and
-// the port closed. Returns the exit code; TOOL_PORT_FAILED when the port
-// does not open.
-int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)());
 
 // Sends the opening letters and waits up to timeout seconds for SOH 'A' CR.
 // 0 = echoed; 1 = no response ("no response" printed) or a wrong byte after
