@@ -1,5 +1,6 @@
-// LOOPTIME: the calibration tools' main loop with NOLDA's two targets, each
-// pass timed with the timer chip. Prints the longest pass, the longest of
+// LOOPTIME: the calibration tools' main loop with NOLDA's two targets (or
+// with PERIX's five, or GRUVEN's 25, as the third argument asks), each pass
+// timed with the timer chip. Prints the longest pass, the longest of
 // the passes that cleared the screen and redrew the targets, and how many
 // reports arrived, so that scripts/measure/tool_loop.py can tell whether
 // the loop keeps up with the line. Not a product program: it reprograms
@@ -9,6 +10,7 @@
 #include "pc/cpu.h"
 #include "pc/hw/pic8259.h"
 #include "pc/program.h"
+#include "rt/text.h"
 #include "rt/format.h"
 #include "rt/time.h"
 #include "tools/common/frame.h"
@@ -24,9 +26,15 @@ enum : uint16_t {
 };
 
 const TargetPosition targets[2] = {{255, 1792}, {1792, 255}};
+// PERIX's 3 x 3 grid (new firmware), of which every other target is used,
+// and GRUVEN's 5 x 5 grid.
+const uint16_t PERIX_POSITIONS[3] = {102, 1023, 1944};
+const uint16_t GRUVEN_POSITIONS[5] = {102, 511, 1023, 1535, 1944};
+TargetPosition gridTargets[25];
 uint16_t armed = 1;
 uint32_t reports;
 
+// NOLDA's rule: the next target only after a lift.
 void acceptReport(const uint8_t* packet)
 {
     ++reports;
@@ -38,12 +46,43 @@ void acceptReport(const uint8_t* packet)
         armed = 0;
 }
 
+// PERIX's and GRUVEN's (new firmware): every report is a sample.
+void acceptPerixReport(const uint8_t* packet)
+{
+    ++reports;
+    averageSample(packet, 2);
+}
+void acceptGruvenReport(const uint8_t* packet)
+{
+    ++reports;
+    averageSample(packet, 1);
+}
+
 // Never complete: the loop goes on reading after both targets, so that
 // every report the script sends is counted.
 bool complete() { return false; }
 void nothing() {}
 
-const ToolProcedure measured = {"A", 'Y', targets, 2, acceptReport, complete, nothing};
+const ToolProcedure nolda = {"A", 'Y', targets, 2, acceptReport, complete, nothing};
+const ToolProcedure perix = {"Ae", 'f', gridTargets, 9, acceptPerixReport, complete, nothing, 2};
+const ToolProcedure gruven = {"Ae", 'f', gridTargets, 25, acceptGruvenReport, complete, nothing};
+const ToolProcedure* measured = &nolda;
+int16_t allDone = 2; // currentTarget after the last target
+
+void chooseLayout(const char* name)
+{
+    if (compareTextIgnoreCase(name, "perix") == 0) {
+        for (uint16_t k = 0; k < 9; ++k)
+            gridTargets[k] = TargetPosition{PERIX_POSITIONS[k % 3], PERIX_POSITIONS[k / 3]};
+        measured = &perix;
+        allDone = 10;
+    } else if (compareTextIgnoreCase(name, "gruven") == 0) {
+        for (uint16_t k = 0; k < 25; ++k)
+            gridTargets[k] = TargetPosition{GRUVEN_POSITIONS[k % 5], GRUVEN_POSITIONS[k / 5]};
+        measured = &gruven;
+        allDone = 25;
+    }
+}
 
 void setTimerMode(uint8_t mode)
 {
@@ -75,8 +114,8 @@ uint32_t microseconds(uint32_t steps) { return uint32_t(steps / 1193.182 * 1000.
 
 int measure()
 {
-    procedure = &measured;
-    if (handshake(measured.openingLetters, 2.0))
+    procedure = measured;
+    if (handshake(measured->openingLetters, 2.0))
         return TOOL_NO_RESPONSE;
     if (graphicsStart())
         return TOOL_GRAPHICS_FAILED;
@@ -109,8 +148,8 @@ int measure()
             longest = took;
         if (currentTarget != targetBefore && took > longestClearing)
             longestClearing = took;
-        // Both targets done and the line quiet for a second: all arrived.
-        if (currentTarget >= 2 && double(clockTicks() - lastActivity) / 18.2 > 1.0)
+        // Every target done and the line quiet for a second: all arrived.
+        if (currentTarget >= allDone && double(clockTicks() - lastActivity) / 18.2 > 1.0)
             break;
     }
     setTimerMode(PIT_MODE3_LOHI);
@@ -125,7 +164,9 @@ int measure()
 
 int looptimeMain(int argc, char** argv, char** envp)
 {
-    return toolMain(argc, argv, envp, "syntax: LOOPTIME device_name [baud]", measure);
+    if (argc >= 4)
+        chooseLayout(argv[3]);
+    return toolMain(argc, argv, envp, "syntax: LOOPTIME device_name [baud [NOLDA|PERIX|GRUVEN]]", measure);
 }
 
 PROGRAM_ENTRY(looptimeMain)
