@@ -15,7 +15,10 @@ struct GraphicsDevice {
     void (*leave)(uint8_t textMode); // back to that BIOS text mode
     void (*plot)(uint16_t x, uint16_t y, uint8_t colour);
     void (*span)(uint16_t left, uint16_t right, uint16_t y, uint8_t colour); // left <= right
-    void (*column)(uint16_t x, uint16_t top, uint16_t bottom, uint8_t colour); // top <= bottom
+    // Rows top..bottom (top <= bottom) of the pixels x..x+7 whose bits are
+    // set in `bits` (bit 7 leftmost); every set bit's pixel is on the screen.
+    // A thick upright line is one pass where its three pixels share a byte.
+    void (*column)(uint16_t x, uint16_t top, uint16_t bottom, uint8_t bits, uint8_t colour);
     // The set bits of `bits` (bit 7 leftmost) as pixels x..x+7 of row y, the
     // others left alone; x + 7 is on the screen.
     void (*pattern)(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour);

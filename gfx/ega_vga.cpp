@@ -95,15 +95,26 @@ void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
     writeMasked(farAdd(first, bytes), rightMask);
 }
 
-void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t colour)
+void columnOfByte(FarPtr p, uint16_t rows, uint8_t mask)
 {
-    useColour(colour);
-    outb(VGA_GC_DATA, uint8_t(0x80 >> (x & 7)));
-    FarPtr p = byteAt(x, top);
-    for (uint16_t y = top; y <= bottom; ++y, p = farAdd(p, VGA_BYTES_PER_ROW)) {
-        farRead8(p);
+    if (!mask)
+        return;
+    outb(VGA_GC_DATA, mask);
+    for (uint16_t i = 0; i < rows; ++i, p = farAdd(p, VGA_BYTES_PER_ROW)) {
+        farRead8(p); // loads the latches
         farWrite8(p, 0xFF);
     }
+}
+
+void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t bits, uint8_t colour)
+{
+    useColour(colour);
+    FarPtr p = byteAt(x, top);
+    uint8_t shift = x & 7;
+    uint16_t rows = uint16_t(bottom - top + 1);
+    columnOfByte(p, rows, uint8_t(bits >> shift));
+    if (shift)
+        columnOfByte(farAdd(p, 1), rows, uint8_t(bits << (8 - shift)));
 }
 
 void pattern(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour)

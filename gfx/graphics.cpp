@@ -60,16 +60,20 @@ void spanClipped(int left, int right, int y, uint8_t colour)
         device->span(uint16_t(left), uint16_t(right), uint16_t(y), colour);
 }
 
-void columnClipped(int x, int top, int bottom, uint8_t colour)
+// Columns left..right (at most 8 apart) of rows top..bottom.
+void columnsClipped(int left, int right, int top, int bottom, uint8_t colour)
 {
-    if (x < 0 || x >= width())
-        return;
+    if (left < 0)
+        left = 0;
+    if (right >= width())
+        right = width() - 1;
     if (top < 0)
         top = 0;
     if (bottom >= height())
         bottom = height() - 1;
-    if (top <= bottom)
-        device->column(uint16_t(x), uint16_t(top), uint16_t(bottom), colour);
+    if (left <= right && top <= bottom)
+        device->column(uint16_t(left), uint16_t(top), uint16_t(bottom), uint8_t(0xFF << (7 - (right - left))),
+                       colour);
 }
 
 // One point of a line: a thick line is three pixels across its main
@@ -144,8 +148,7 @@ void drawLine(int x1, int y1, int x2, int y2)
     }
     if (x1 == x2) {
         int top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
-        for (int x = x1 - half; x <= x1 + half; ++x)
-            columnClipped(x, top, bottom, drawColour);
+        columnsClipped(x1 - half, x1 + half, top, bottom, drawColour);
         return;
     }
     int dx = absolute(x2 - x1), dy = -absolute(y2 - y1);

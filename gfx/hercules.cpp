@@ -67,11 +67,17 @@ void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
     writeMasked(farAdd(first, bytes), rightMask, on);
 }
 
-void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t colour)
+void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t bits, uint8_t colour)
 {
-    uint8_t mask = uint8_t(0x80 >> (x & 7));
-    for (uint16_t y = top; y <= bottom; ++y)
-        writeMasked(byteAt(x, y), mask, colour != BLACK);
+    uint8_t shift = x & 7;
+    uint8_t first = uint8_t(bits >> shift), second = shift ? uint8_t(bits << (8 - shift)) : 0;
+    for (uint16_t y = top; y <= bottom; ++y) {
+        FarPtr p = byteAt(x, y);
+        if (first)
+            writeMasked(p, first, colour != BLACK);
+        if (second)
+            writeMasked(farAdd(p, 1), second, colour != BLACK);
+    }
 }
 
 void pattern(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour)

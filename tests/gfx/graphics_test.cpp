@@ -254,6 +254,25 @@ TEST_P(Geometry, ThickLinesAreThreePixelsAcross)
     EXPECT_EQ(litInRect(299, 60, 301, 90), 3 * 31);
     EXPECT_EQ(litOnScreen(), 3 * 31);
 
+    // Upright ones across a byte boundary and cut at the screen's edges;
+    // drawn again in black they leave nothing.
+    const int maxX = getmaxx();
+    const struct {
+        int x, left, right;
+    } uprights[] = {{7, 6, 8}, {8, 7, 9}, {9, 8, 10}, {0, 0, 1}, {maxX, maxX - 1, maxX}};
+    for (const auto& u : uprights) {
+        SCOPED_TRACE(u.x);
+        cleardevice();
+        setcolor(WHITE);
+        line(u.x, 20, u.x, 40);
+        EXPECT_EQ(litInRect(u.left, 20, u.right, 40), 21 * (u.right - u.left + 1));
+        EXPECT_EQ(litOnScreen(), 21 * (u.right - u.left + 1));
+        setcolor(BLACK);
+        line(u.x, 20, u.x, 40);
+        EXPECT_EQ(litOnScreen(), 0);
+    }
+    setcolor(WHITE);
+
     // A sloping flat line: three pixels stacked in every column.
     cleardevice();
     line(10, 100, 60, 120);
