@@ -16,6 +16,9 @@ PROGRAMS = [
     ("2", "NOLDA.EXE", "NOLDA COM1", "NOLDA      two-point calibration: touch the targets"),
     ("3", "TDEMO.EXE", "TDEMO 600", "TDEMO      the touch screen as a mouse (a key ends it)"),
     ("4", "TOUCHDIA.EXE", "TOUCHDIA", "touchdiag  diagnostics and settings"),
+    ("5", "PERIX.EXE", "PERIX COM1", "PERIX      five-point calibration in the controller"),
+    ("6", "GRUVEN.EXE", "GRUVEN COM1", "GRUVEN     25-point linearization in the controller"),
+    ("7", "LINZERO.EXE", "LINZERO COM1", "LINZERO    resets the controller's linearization"),
 ]
 QUIT = "0"
 
