@@ -115,6 +115,7 @@ void sendLinearization()
     timerStart(0);
     sendCommand(port, endLetter);
     sleepSeconds(1);
+    uint8_t frame[DATA_FRAME_BUFFER_SIZE];
     if (newGeneration) {
         // The mapping works on copies: the calibration frame carries the raw
         // averages, and nothing is sent when the corners give no mapping.
@@ -128,14 +129,12 @@ void sendLinearization()
             outcome = GRUVEN_REFUSED;
             return;
         }
-        uint8_t frame[DATA_FRAME_BUFFER_SIZE];
         if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, CORNERS))) {
             printOut("write failed\n");
             outcome = GRUVEN_WRITE_FAILED;
             return;
         }
     }
-    uint8_t frame[DATA_FRAME_BUFFER_SIZE];
     portWrite(port, frame, buildCorrectionFrame(frame, corrections[0], corrections[1]));
     sleepSeconds(1);
     printOut("OK\n");
