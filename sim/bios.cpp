@@ -88,12 +88,18 @@ void Machine::Impl::installBios()
 
     m.setVectorOf(0x10, m.systemRoutine("int10", [this](Regs& r) {
         uint8_t ah = uint8_t(r.ax >> 8);
-        if (ah == 0x00)
+        if (ah == 0x00) {
             memory[BDA_VIDEO_MODE] = uint8_t(r.ax & 0x7F);
-        else if (ah == 0x01)
+        } else if (ah == 0x01) {
             cursorShape = r.cx;
-        else if (ah == 0x0F)
+        } else if (ah == 0x02) {
+            cursorPosition = r.dx;
+        } else if (ah == 0x03) {
+            r.cx = cursorShape;
+            r.dx = cursorPosition;
+        } else if (ah == 0x0F) {
             r.ax = uint16_t(80 << 8 | memory[BDA_VIDEO_MODE]);
+        }
     }));
 
     if (cfg.mouseDriverPresent) {

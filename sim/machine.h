@@ -109,6 +109,10 @@ public:
     void typeKey(uint16_t key);
     // Everything written to standard output since the machine started.
     const std::string& console() const;
+    // The text cursor as INT 10h left it: shape (start << 8 | end) and
+    // position (row << 8 | column, from 0).
+    uint16_t cursorShape() const;
+    uint16_t cursorPosition() const;
 
     // Internal: used by pc/sim.
     struct Impl;

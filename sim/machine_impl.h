@@ -80,6 +80,7 @@ struct Machine::Impl {
     std::map<int16_t, OpenFile> files;
     uint16_t lastDosError = 0;
     uint16_t cursorShape = 0x0607;
+    uint16_t cursorPosition = 0; // row << 8 | column, from 0
 
     // pc/sim reaches these:
     uint8_t* farBytes(FarPtr p, uint16_t length);

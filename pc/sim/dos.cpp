@@ -186,3 +186,9 @@ uint8_t dosReadKeyNoEcho()
     machine().platformCall();
     return uint8_t(impl().takeKey());
 }
+
+void dosIdle()
+{
+    sim::FlagSet enabled(machine(), true);
+    machine().wait(sim::MS);
+}
