@@ -21,6 +21,9 @@ enum : uint16_t { BUTTON_BITS_BOTH = 0x0003 };
 enum : uint8_t { ENHANCED_KEY_PREFIX = 0xE0 };
 
 bool present;
+bool cursorWanted;  // what the program asked for
+bool cursorShown;   // what the kit last told the driver
+bool updating;      // inside a screen update
 Cell lastClick = {1, 1};
 
 Regs mouseCall(uint16_t function, uint16_t bx = 0)
@@ -52,21 +55,48 @@ bool mouseReset()
     if (farCodeIsNull(getVector(MOUSE_VECTOR)))
         return false;
     present = mouseCall(MOUSE_RESET).ax == MOUSE_ANSWER_PRESENT;
+    cursorWanted = false;
+    cursorShown = false;
     return present;
 }
 
 bool mousePresent() { return present; }
 
+namespace {
+
+void setDriverCursor(bool show)
+{
+    if (!present || show == cursorShown)
+        return;
+    mouseCall(show ? MOUSE_SHOW : MOUSE_HIDE);
+    cursorShown = show;
+}
+
+} // namespace
+
 void mouseShow()
 {
-    if (present)
-        mouseCall(MOUSE_SHOW);
+    cursorWanted = true;
+    if (!updating)
+        setDriverCursor(true);
 }
 
 void mouseHide()
 {
-    if (present)
-        mouseCall(MOUSE_HIDE);
+    cursorWanted = false;
+    setDriverCursor(false);
+}
+
+void mouseUpdateStarts()
+{
+    updating = true;
+    setDriverCursor(false);
+}
+
+void mouseUpdateEnds()
+{
+    updating = false;
+    setDriverCursor(cursorWanted);
 }
 
 bool mousePressed(uint8_t button, Cell& at)

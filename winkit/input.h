@@ -39,13 +39,19 @@ struct Cell {
 Cell mouseCell(int16_t x, int16_t y);
 
 // INT 33h function 0. Remembers whether a mouse driver answered; the
-// driver leaves its cursor hidden until mouseShow.
+// cursor stays hidden until mouseShow.
 bool mouseReset();
 bool mousePresent();
-// INT 33h functions 1 and 2 (nothing without a mouse). The driver counts
-// them: each hide needs its show.
+// The cursor the program wants: shown or hidden (INT 33h functions 1 and 2,
+// nothing without a mouse). The kit keeps the driver at one level of
+// hiding, so drivers that count hides and drivers that do not behave alike;
+// during a screen update the cursor stays hidden and takes the wanted state
+// at its end.
 void mouseShow();
 void mouseHide();
+// For the screen module's update bracket.
+void mouseUpdateStarts();
+void mouseUpdateEnds();
 // INT 33h function 5: whether the button was pressed since the last call,
 // and where (the cell of the last press).
 bool mousePressed(uint8_t button, Cell& at);

@@ -148,7 +148,7 @@ void screenWriteCells(uint8_t row, uint8_t column, uint8_t count, const uint8_t*
 void screenUpdateBegin()
 {
     if (updateDepth++ == 0)
-        mouseHide();
+        mouseUpdateStarts();
 }
 
 void screenUpdateEnd()
@@ -156,7 +156,7 @@ void screenUpdateEnd()
     if (updateDepth == 0)
         return;
     if (--updateDepth == 0)
-        mouseShow();
+        mouseUpdateEnds();
 }
 
 CursorShape cursorShape()

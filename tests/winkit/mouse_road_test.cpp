@@ -53,4 +53,34 @@ TEST(KorinMouse, WindowsUnderTheVisibleTextCursorComeOutRight)
     EXPECT_EQ(screen.bytes(), before);
 }
 
+TEST(KorinMouse, TheCursorStaysAsTheProgramWantsItAcrossUpdates)
+{
+    // KORIN keeps no hide counter: a show after an update must come only
+    // when the program wants the cursor.
+    startup::Pc pc;
+    pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    kit::Screen screen{pc.m};
+    screen.paint();
+    std::vector<uint8_t> before = screen.bytes();
+    ASSERT_TRUE(mouseReset());
+    Window w = {12, 30, 14, 50, BORDER_SINGLE, 0x17, 0x17, {}};
+    ASSERT_EQ(windowOpen(w), 0);
+    windowClose(w);
+    EXPECT_EQ(screen.bytes(), before); // still hidden
+
+    mouseShow();
+    screenUpdateBegin();
+    mouseHide();
+    screenPut(1, 1, 'x', 0x07);
+    screenUpdateEnd();
+    screenPut(1, 1, char(before[0]), before[1]);
+    EXPECT_EQ(screen.bytes(), before);
+    screenUpdateBegin();
+    mouseShow();
+    EXPECT_EQ(screen.bytes(), before); // shown only when the update ends
+    screenUpdateEnd();
+    EXPECT_NE(screen.attr(13, 41), before[(12 * 80 + 40) * 2 + 1]);
+}
+
 } // namespace
