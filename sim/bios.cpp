@@ -103,11 +103,16 @@ void Machine::Impl::installBios()
     }));
 
     if (cfg.mouseDriverPresent) {
-        // A plain mouse driver: answers the reset and leaves every other call alone.
+        // A plain mouse driver that nobody moves: answers the reset, status
+        // and press or release counts (none), and leaves other calls alone.
         m.setVectorOf(0x33, m.systemRoutine("mouse", [](Regs& r) {
             if (r.ax == 0) {
                 r.ax = 0xFFFF;
                 r.bx = 2;
+            } else if (r.ax == 3) {
+                r.bx = r.cx = r.dx = 0;
+            } else if (r.ax == 5 || r.ax == 6) {
+                r.ax = r.bx = r.cx = r.dx = 0;
             }
         }));
     }
