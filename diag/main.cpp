@@ -85,9 +85,16 @@ void runOptionMenu()
     setMenuColours(optionMenu, panelSelected != 0);
     if (menuOpen(optionMenu) != 0)
         return;
-    uint16_t code = menuRun(optionMenu);
-    if (panelSelected && code == 'P')
-        runTool("Call 2-point calibration...", "NOLDA.EXE");
+    for (;;) {
+        uint16_t code = menuRun(optionMenu);
+        if (!panelSelected)
+            break;
+        if (code == 'M' && runMouseMode())
+            continue;
+        if (code == 'P')
+            runTool("Call 2-point calibration...", "NOLDA.EXE");
+        break;
+    }
     menuClose(optionMenu);
 }
 

@@ -63,6 +63,10 @@ int16_t choosePanel(uint16_t portId);
 // File > Open; true when the File menu is to run again (left with Escape).
 bool runPortChoice();
 
+// Option > Mouse Mode (mousemode.cpp); true when the Option menu is to run
+// again (left with Escape).
+bool runMouseMode();
+
 // The tool launcher (launcher.cpp): the program's environment, for PATH.
 extern char** programEnvironment;
 void runTool(const char* message, const char* program);

@@ -89,8 +89,9 @@ TEST(Launcher, ExitCodesAndStartErrorsEndUpOnTheStatusLineAndTheScreenComesBack)
             std::vector<uint8_t> after = s.screen.bytes();
             for (size_t i = 0; i < 24 * 160; ++i) {
                 bool barAttribute = i / 160 == 1 && i % 2 == 1;
-                if (!barAttribute)
+                if (!barAttribute) {
                     ASSERT_EQ(after[i], before[i]) << c.keys << " row " << i / 160 + 1 << " column " << i % 160 / 2 + 1;
+                }
             }
             std::string status = s.screen.text(25, 3, 70);
             EXPECT_EQ(status.substr(0, c.status.size()), c.status) << c.keys;
@@ -101,8 +102,9 @@ TEST(Launcher, ExitCodesAndStartErrorsEndUpOnTheStatusLineAndTheScreenComesBack)
         EXPECT_EQ(s.run().exitCode, 0);
         if (c.program) {
             EXPECT_EQ(standInArguments.size(), 2u) << c.keys;
-            if (standInArguments.size() == 2)
+            if (standInArguments.size() == 2) {
                 EXPECT_EQ(standInArguments[1], "COM1") << c.keys;
+            }
         } else {
             EXPECT_TRUE(standInArguments.empty());
         }
