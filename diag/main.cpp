@@ -111,6 +111,8 @@ void runToolsMenu()
             runTool("Call 25-point linearization...", "GRUVEN.EXE");
         else if (code == 'D')
             runTool("Call full-screen draw...", "SKETO.EXE");
+        else if (code == 'T')
+            runTerminal();
     }
     menuClose(toolsMenu);
 }

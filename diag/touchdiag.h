@@ -71,5 +71,8 @@ bool runMouseMode();
 extern char** programEnvironment;
 void runTool(const char* message, const char* program);
 
+// Tools > Terminal (terminal.cpp).
+void runTerminal();
+
 // The settings file at exit (settings_out.cpp).
 void writeSettingsFile(const char* argv0);
