@@ -1,0 +1,103 @@
+// KEYFEED.EXE interval key...: stays resident and types the keys one at a
+// time into the BIOS keyboard buffer, each `interval` timer ticks after the
+// buffer ran empty, so that a program that discards pending keys (an
+// acknowledgement wait) still gets the ones meant for later. A key is one
+// character, or a BIOS key word in hex (scan code high, character low).
+#include "pc/dos.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+#include "rt/convert.h"
+#include "rt/format.h"
+#include "rt/text.h"
+
+namespace {
+
+enum : uint8_t { TIMER_TICK_VECTOR = 0x1C };
+// The BIOS keyboard buffer in the data area: head and tail offsets, and
+// where the ring starts and ends.
+enum : uint16_t { KEY_HEAD = 0x1A, KEY_TAIL = 0x1C, KEY_RING_START = 0x80, KEY_RING_END = 0x82 };
+enum : uint16_t { MAX_KEYS = 32 };
+
+PC_ENTRY_STACK(tickStack, 256);
+
+FarCode oldTick;
+uint16_t keys[MAX_KEYS];
+uint16_t keyCount, nextKey, interval, ticks;
+
+void typeKey(uint16_t key)
+{
+    uint16_t tail = farRead16(biosDataArea(KEY_TAIL));
+    farWrite16(biosDataArea(tail), key);
+    tail = uint16_t(tail + 2);
+    if (tail == farRead16(biosDataArea(KEY_RING_END)))
+        tail = farRead16(biosDataArea(KEY_RING_START));
+    farWrite16(biosDataArea(KEY_TAIL), tail);
+}
+
+void onTick(EntryFrame&)
+{
+    callAsInterrupt(oldTick);
+    if (nextKey == keyCount)
+        return;
+    bool empty = farRead16(biosDataArea(KEY_HEAD)) == farRead16(biosDataArea(KEY_TAIL));
+    if (!empty) {
+        ticks = 0;
+        return;
+    }
+    if (++ticks < interval)
+        return;
+    ticks = 0;
+    typeKey(keys[nextKey++]);
+}
+PC_INTERRUPT_ENTRY(tickInterrupt, onTick, tickStack);
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = charToUpper(c);
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+bool parseKey(const char* text, uint16_t& key)
+{
+    if (textLength(text) == 1) {
+        key = uint8_t(text[0]);
+        return true;
+    }
+    uint32_t value = 0;
+    for (const char* c = text; *c; ++c) {
+        int d = hexDigit(*c);
+        if (d < 0 || value > 0xFFF)
+            return false;
+        value = value * 16 + uint32_t(d);
+    }
+    key = uint16_t(value);
+    return *text != '\0';
+}
+
+int keyfeedMain(int argc, char** argv, char**)
+{
+    int32_t every = argc > 1 ? textToLong(argv[1]) : 0;
+    if (argc < 3 || argc - 2 > MAX_KEYS || every < 1 || every > 1000) {
+        printOut("usage: KEYFEED interval-ticks key... (at most %u keys)\n", unsigned(MAX_KEYS));
+        return 1;
+    }
+    interval = uint16_t(every);
+    for (int i = 2; i < argc; ++i) {
+        if (!parseKey(argv[i], keys[keyCount++])) {
+            printOut("bad key %s\n", argv[i]);
+            return 1;
+        }
+    }
+    printOut("keys %u\n", unsigned(keyCount));
+    oldTick = getVector(TIMER_TICK_VECTOR);
+    setVector(TIMER_TICK_VECTOR, entryAddress(tickInterrupt));
+    dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
+    return 1;
+}
+
+} // namespace
+
+PROGRAM_ENTRY(keyfeedMain)
