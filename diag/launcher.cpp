@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : uint16_t { DOS_FILE_NOT_FOUND = 2, DOS_NOT_ENOUGH_MEMORY = 8, DOS_BAD_FORMAT = 11 };
+enum : uint16_t { DOS_FILE_NOT_FOUND = 2, DOS_PATH_NOT_FOUND = 3, DOS_NOT_ENOUGH_MEMORY = 8, DOS_BAD_FORMAT = 11 };
 enum : uint16_t { TOOL_PATH_SIZE = 128 };
 
 const char* const EXIT_TEXTS[] = {"OK", "no response", "can not switch to graphic mode", "user break", "timeout"};
@@ -58,7 +58,8 @@ bool findProgram(const char* program, char (&path)[TOOL_PATH_SIZE])
 const char* startErrorText(uint16_t error)
 {
     switch (error) {
-    case DOS_FILE_NOT_FOUND: return "file not found";
+    case DOS_FILE_NOT_FOUND:
+    case DOS_PATH_NOT_FOUND: return "file not found";
     case DOS_NOT_ENOUGH_MEMORY: return "out of memory";
     case DOS_BAD_FORMAT: return "bad exec format";
     default: return "unknown error";
@@ -77,7 +78,7 @@ void runTool(const char* message, const char* program)
     }
     statusSet(message);
     screenUpdateBegin();
-    static SavedArea screen;
+    SavedArea screen = {};
     bool saved = screenSave(screen) == 0;
 
     char path[TOOL_PATH_SIZE];

@@ -33,8 +33,7 @@ void clearScreen()
 
 void showFatalError()
 {
-    static Window fatal;
-    fatal = Window{8, 27, 14, 54, BORDER_DOUBLE, WHITE_ON_RED, YELLOW_ON_RED, {}};
+    Window fatal = {8, 27, 14, 54, BORDER_DOUBLE, WHITE_ON_RED, YELLOW_ON_RED, {}};
     if (windowOpen(fatal) != 0)
         return;
     windowTitle(fatal, TITLE_TOP, TITLE_CENTRE, " Fatal Error ", YELLOW_ON_RED);
@@ -47,10 +46,9 @@ void showAbout()
 {
     static const char* const LINES[] = {
         "Touch Screen Diagnostic Utility", "", "Version 3.0.1.05.00", "",
-        "Free software of the touch suite", "", "Made by the touch suite developers",
+        "Copyright (C) 2026, all rights reserved", "", "Touch Suite Developers",
     };
-    static Window about;
-    about = Window{7, 20, 17, 60, BORDER_DOUBLE, WHITE_ON_CYAN, BLUE_ON_CYAN, {}};
+    Window about = {7, 20, 17, 60, BORDER_DOUBLE, WHITE_ON_CYAN, BLUE_ON_CYAN, {}};
     if (windowOpen(about) != 0)
         return;
     screenUpdateBegin();

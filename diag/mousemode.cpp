@@ -29,8 +29,7 @@ enum ParametersResult { PARAMETERS_SAVED = 0, PARAMETERS_CANCELLED = 1, PARAMETE
 ParametersResult runParameters()
 {
     loadModeBlock();
-    static Window dialog;
-    dialog = Window{6, 25, 13, 55, BORDER_DOUBLE, GREY_ON_BLUE, GREY_ON_BLUE, {}};
+    Window dialog = {6, 25, 13, 55, BORDER_DOUBLE, GREY_ON_BLUE, GREY_ON_BLUE, {}};
     if (windowOpen(dialog) != 0)
         return PARAMETERS_NOT_SHOWN;
     screenUpdateBegin();

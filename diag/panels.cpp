@@ -53,8 +53,7 @@ void detectDriver()
 
 void showDriverInfo()
 {
-    static Window info;
-    info = Window{8, 28, uint8_t(13 + panelCount), 53, BORDER_DOUBLE, WHITE_ON_CYAN, BLUE_ON_CYAN, {}};
+    Window info = {8, 28, uint8_t(13 + panelCount), 53, BORDER_DOUBLE, WHITE_ON_CYAN, BLUE_ON_CYAN, {}};
     if (windowOpen(info) != 0)
         return;
     screenUpdateBegin();
