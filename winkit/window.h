@@ -12,7 +12,8 @@ enum TitlePlace : uint8_t { TITLE_LEFT, TITLE_CENTRE, TITLE_RIGHT };
 
 // Window row r and column c are the screen cell (top + r, left + c): row 1,
 // column 1 is the first cell inside the border. Output is clipped to the
-// inside, titles to the border between the corners.
+// inside, titles to the border between the corners. A window is used in
+// place while open (the kit keeps its address); start from a zeroed one.
 struct Window {
     uint8_t top, left, bottom, right; // screen rows and columns, border included
     BorderStyle border;
