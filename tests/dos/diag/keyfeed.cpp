@@ -2,7 +2,9 @@
 // time into the BIOS keyboard buffer, each `interval` timer ticks after the
 // buffer ran empty, so that a program that discards pending keys (an
 // acknowledgement wait) still gets the ones meant for later. A key is one
-// character, or a BIOS key word in hex (scan code high, character low).
+// character, or a BIOS key word in hex (scan code high, character low); an
+// '@' in front of a key takes a copy of the screen just before it is
+// typed, which "KEYFEED.EXE show" prints later (screen_text.h).
 #include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
@@ -10,10 +12,15 @@
 #include "rt/convert.h"
 #include "rt/format.h"
 #include "rt/text.h"
+#include "tests/dos/diag/screen_text.h"
 
 namespace {
 
 enum : uint8_t { TIMER_TICK_VECTOR = 0x1C };
+// A user vector that holds the far address of the resident copy's snapshot
+// (data, not code), for "show".
+enum : uint8_t { SNAPSHOT_VECTOR = 0x65 };
+enum : uint16_t { SCREEN_BYTES = 4000, SNAPSHOT_TAKEN = 0x5353 };
 // The BIOS keyboard buffer in the data area: head and tail offsets, and
 // where the ring starts and ends.
 enum : uint16_t { KEY_HEAD = 0x1A, KEY_TAIL = 0x1C, KEY_RING_START = 0x80, KEY_RING_END = 0x82 };
@@ -21,9 +28,16 @@ enum : uint16_t { MAX_KEYS = 32 };
 
 PC_ENTRY_STACK(tickStack, 256);
 
+struct Snapshot {
+    uint16_t taken; // SNAPSHOT_TAKEN once the copy is there
+    uint8_t cells[SCREEN_BYTES];
+};
+
 FarCode oldTick;
 uint16_t keys[MAX_KEYS];
 uint16_t keyCount, nextKey, interval, ticks;
+uint16_t snapshotBefore = 0xFFFF; // index of the key to take the copy before
+Snapshot snapshot;
 
 void typeKey(uint16_t key)
 {
@@ -48,6 +62,10 @@ void onTick(EntryFrame&)
     if (++ticks < interval)
         return;
     ticks = 0;
+    if (nextKey == snapshotBefore) {
+        farCopyIn(snapshot.cells, textVideoMemory(false), SCREEN_BYTES);
+        snapshot.taken = SNAPSHOT_TAKEN;
+    }
     typeKey(keys[nextKey++]);
 }
 PC_INTERRUPT_ENTRY(tickInterrupt, onTick, tickStack);
@@ -77,8 +95,23 @@ bool parseKey(const char* text, uint16_t& key)
     return *text != '\0';
 }
 
+int showSnapshot()
+{
+    FarPtr resident;
+    farCopyIn(&resident, vectorTableEntry(SNAPSHOT_VECTOR), sizeof resident);
+    if (farIsNull(resident) || farRead16(resident) != SNAPSHOT_TAKEN) {
+        printOut("no screen taken\n");
+        return 1;
+    }
+    farCopyIn(snapshot.cells, farAdd(resident, 2), SCREEN_BYTES);
+    printScreenText(snapshot.cells);
+    return 0;
+}
+
 int keyfeedMain(int argc, char** argv, char**)
 {
+    if (argc == 2 && compareTextIgnoreCase(argv[1], "show") == 0)
+        return showSnapshot();
     int32_t every = argc > 1 ? textToLong(argv[1]) : 0;
     if (argc < 3 || argc - 2 > MAX_KEYS || every < 1 || every > 1000) {
         printOut("usage: KEYFEED interval-ticks key... (at most %u keys)\n", unsigned(MAX_KEYS));
@@ -86,12 +119,19 @@ int keyfeedMain(int argc, char** argv, char**)
     }
     interval = uint16_t(every);
     for (int i = 2; i < argc; ++i) {
-        if (!parseKey(argv[i], keys[keyCount++])) {
+        const char* key = argv[i];
+        if (key[0] == '@' && key[1] != '\0') {
+            snapshotBefore = keyCount;
+            ++key;
+        }
+        if (!parseKey(key, keys[keyCount++])) {
             printOut("bad key %s\n", argv[i]);
             return 1;
         }
     }
     printOut("keys %u\n", unsigned(keyCount));
+    FarPtr at = farAddressOf(&snapshot);
+    farCopyOut(vectorTableEntry(SNAPSHOT_VECTOR), &at, sizeof at);
     oldTick = getVector(TIMER_TICK_VECTOR);
     setVector(TIMER_TICK_VECTOR, entryAddress(tickInterrupt));
     dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
