@@ -161,14 +161,16 @@ TEST_F(TerminalTest, RawHexAndDecodedViews)
     inject({0xD0, 0x10, 0x00, 0x20, 0x00});
     inject({0xD0, 0x10, 0x08, 0x20, 0x10});
     inject({0x90, 0x01, 0x02, 0x80, 0x10, 0x00, 0x20, 0x00});
+    inject({0xD0, 0x00, 0x08, 0x00, 0x10}); // a new touch after the lift-off
     inject({0x01, 'A', 0x0D});
     s.look([&] {
         EXPECT_EQ(sc.attr(9, 66), BLUE_GREY);
         EXPECT_EQ(inside(1), padded("D  256  512"));
         EXPECT_EQ(inside(2), padded("   257  514"));
         EXPECT_EQ(inside(3), padded("U  256  512"));
-        EXPECT_EQ(inside(4), padded("SOH A CR"));
-        EXPECT_EQ(inside(5), padded(""));
+        EXPECT_EQ(inside(4), padded("D    1    2"));
+        EXPECT_EQ(inside(5), padded("SOH A CR"));
+        EXPECT_EQ(inside(6), padded(""));
     });
     s.key(BIOS_ESCAPE).keys("fe");
     EXPECT_EQ(s.run().exitCode, 0);
