@@ -121,4 +121,17 @@ TEST_F(MouseModeTest, TheParametersDialogWritesKorinOnOkAndNothingOnCancel)
     EXPECT_EQ(settings(), file("Normal", 32, 32, 9, 9));
 }
 
+TEST_F(MouseModeTest, ACancelledDialogLeavesTheSecondInPlaceValueAsKorinHasIt)
+{
+    // KORIN's InPlace values differ; a cancelled dialog copies nothing, so a
+    // later mode change writes the file with KORIN's own pair.
+    setField(offsetof(MouseModeBlock, inPlaceY), 12);
+    s.keys("omm").key(BIOS_ESCAPE).keys("s");
+    s.look([&] { EXPECT_EQ(sc.text(25, 3, 21), "Drawing mode selected"); });
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(field(offsetof(MouseModeBlock, inPlaceY)), 12);
+    EXPECT_EQ(settings(), file("Select", 32, 32, 8, 12));
+}
+
 } // namespace
