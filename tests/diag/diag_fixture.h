@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -83,6 +85,18 @@ public:
         EXPECT_EQ(done, steps.size()) << "touchdiag ended before all steps were taken";
         steps.clear();
         return result;
+    }
+
+    // With SUITE_SCREENS set to a directory, the screen as it is now goes
+    // there as NAME.bin (4000 bytes) for scripts/diag_screens to render.
+    void saveScreen(const std::string& name)
+    {
+        const char* dir = std::getenv("SUITE_SCREENS");
+        if (!dir || !*dir)
+            return;
+        std::vector<uint8_t> bytes = screen.bytes();
+        std::ofstream(std::string(dir) + "/" + name + ".bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
     startup::Pc pc;

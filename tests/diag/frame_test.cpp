@@ -54,6 +54,8 @@ TEST(FatalError, WithoutKorinTheWindowShowsAndTheProgramEndsCleanly)
             EXPECT_EQ(sc.ch(1, 1), '\xDA');
             EXPECT_EQ(s.pc.m.cursorShape(), 0x1000);
         });
+        if (mouseDriver)
+            s.look([&] { s.saveScreen("fatal_error"); });
         s.key(BIOS_ENTER);
         sim::RunResult r = s.run();
         EXPECT_EQ(r.exitCode, 0);
@@ -82,6 +84,7 @@ TEST(DriverInfo, OnePanelOnCom2IsShownMarkedAndSelected)
         EXPECT_EQ(sc.attr(12, 38), BLUE_CYAN);
         EXPECT_EQ(sc.text(13, 29, 24), std::string(24, ' '));
     });
+    s.look([&] { s.saveScreen("driver_info"); });
     s.key(BIOS_ENTER);
     s.look([&] {
         expectDesktopAt(sc, 12, 38);
@@ -89,6 +92,7 @@ TEST(DriverInfo, OnePanelOnCom2IsShownMarkedAndSelected)
         EXPECT_EQ(sc.attr(25, 3), WHITE_BLUE);
         EXPECT_EQ(sc.attr(25, 74), WHITE_BLUE);
     });
+    s.look([&] { s.saveScreen("main"); });
     // Escape on the bar does nothing; File > Open shows the mark on COM2.
     s.key(BIOS_ESCAPE).keys("f");
     s.look([&] {
@@ -108,6 +112,7 @@ TEST(DriverInfo, OnePanelOnCom2IsShownMarkedAndSelected)
         EXPECT_EQ(sc.text(8, 5, 7), "  PS2  ");
         EXPECT_EQ(sc.attr(6, 5), YELLOW_MAGENTA);
     });
+    s.look([&] { s.saveScreen("port_choice"); });
     // No panel on COM1: a beep and the submenu stays.
     s.keys("0");
     s.look([&] {
@@ -189,6 +194,7 @@ TEST(Menus, EachPullDownAtItsRectangleWithItsItemsAndTheRememberedHighlight)
         EXPECT_EQ(sc.text(7, 20, 22), " Terminal             ");
         EXPECT_EQ(sc.attr(2, 21), YELLOW_MAGENTA); // "Tools" on the bar
     });
+    s.look([&] { s.saveScreen("tools_menu"); });
     s.key(BIOS_DOWN).key(BIOS_DOWN).key(BIOS_ESCAPE).key(BIOS_RIGHT).key(BIOS_ENTER);
     s.look([&] {
         expectFrame(sc, 3, 67, 5, 80, false, GREY_BLUE);
@@ -211,6 +217,7 @@ TEST(Menus, EachPullDownAtItsRectangleWithItsItemsAndTheRememberedHighlight)
         EXPECT_EQ(sc.text(10, 21, 39), std::string(39, ' '));
         EXPECT_EQ(sc.text(11, 31, 19), "Version 3.0.1.05.00");
     });
+    s.look([&] { s.saveScreen("about"); });
     s.key(BIOS_ESCAPE);
     s.look([&] {
         expectDesktopAt(sc, 9, 25);

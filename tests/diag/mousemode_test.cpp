@@ -54,6 +54,7 @@ TEST_F(MouseModeTest, TheCurrentModeIsMarkedAndChoosingItAgainChangesNothing)
         EXPECT_EQ(sc.attr(6, 13), 0x5E);
         EXPECT_EQ(sc.attr(7, 13), YELLOW_BLUE);
     });
+    s.look([&] { s.saveScreen("mouse_mode"); });
     s.keys("c");
     s.look([&] {
         EXPECT_EQ(sc.text(25, 3, 20), "Click mode selected ");
@@ -101,6 +102,7 @@ TEST_F(MouseModeTest, TheParametersDialogWritesKorinOnOkAndNothingOnCancel)
         EXPECT_EQ(sc.text(11, 27, 26), "   InPlace:        [   8] ");
         EXPECT_EQ(sc.text(25, 3, 32), "Read parameters from driver...OK");
     });
+    s.look([&] { s.saveScreen("parameters"); });
     s.key(BIOS_RIGHT).key(BIOS_ESCAPE);
     s.look([&] {
         EXPECT_EQ(sc.text(25, 3, 21), "Parameters NOT saved ");

@@ -172,6 +172,7 @@ TEST_F(TerminalTest, RawHexAndDecodedViews)
         EXPECT_EQ(inside(5), padded("SOH A CR"));
         EXPECT_EQ(inside(6), padded(""));
     });
+    s.look([&] { s.saveScreen("terminal"); });
     s.key(BIOS_ESCAPE).keys("fe");
     EXPECT_EQ(s.run().exitCode, 0);
 }
