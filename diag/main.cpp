@@ -46,7 +46,7 @@ void showAbout()
 {
     static const char* const LINES[] = {
         "Touch Screen Diagnostic Utility", "", "Version 3.0.1.05.00", "",
-        "Copyright (C) 2026, all rights reserved", "", "Touch Suite Developers",
+        "Copyright (C) 2026", "", "Touch Suite Developers",
     };
     Window about = {7, 20, 17, 60, BORDER_DOUBLE, WHITE_ON_CYAN, BLUE_ON_CYAN, {}};
     if (windowOpen(about) != 0)
