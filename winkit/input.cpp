@@ -35,6 +35,14 @@ Regs mouseCall(uint16_t function, uint16_t bx = 0)
     return r;
 }
 
+void setDriverCursor(bool show)
+{
+    if (!present || show == cursorShown)
+        return;
+    mouseCall(show ? MOUSE_SHOW : MOUSE_HIDE);
+    cursorShown = show;
+}
+
 } // namespace
 
 Cell mouseCell(int16_t x, int16_t y)
@@ -61,18 +69,6 @@ bool mouseReset()
 }
 
 bool mousePresent() { return present; }
-
-namespace {
-
-void setDriverCursor(bool show)
-{
-    if (!present || show == cursorShown)
-        return;
-    mouseCall(show ? MOUSE_SHOW : MOUSE_HIDE);
-    cursorShown = show;
-}
-
-} // namespace
 
 void mouseShow()
 {
