@@ -4,7 +4,8 @@
 // acknowledgement wait) still gets the ones meant for later. A key is one
 // character, or a BIOS key word in hex (scan code high, character low); an
 // '@' in front of a key takes a copy of the screen just before it is
-// typed, which "KEYFEED.EXE show" prints later (screen_text.h).
+// typed, which "KEYFEED.EXE show" prints later (screen_text.h); "+N"
+// waits N more ticks before the next key.
 #include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
@@ -35,6 +36,7 @@ struct Snapshot {
 
 FarCode oldTick;
 uint16_t keys[MAX_KEYS];
+uint16_t extraTicks[MAX_KEYS]; // waited before the key on top of the interval
 uint16_t keyCount, nextKey, interval, ticks;
 uint16_t snapshotBefore = 0xFFFF; // index of the key to take the copy before
 Snapshot snapshot;
@@ -59,7 +61,7 @@ void onTick(EntryFrame&)
         ticks = 0;
         return;
     }
-    if (++ticks < interval)
+    if (++ticks < interval + extraTicks[nextKey])
         return;
     ticks = 0;
     if (nextKey == snapshotBefore) {
@@ -113,13 +115,29 @@ int keyfeedMain(int argc, char** argv, char**)
     if (argc == 2 && compareTextIgnoreCase(argv[1], "show") == 0)
         return showSnapshot();
     int32_t every = argc > 1 ? textToLong(argv[1]) : 0;
-    if (argc < 3 || argc - 2 > MAX_KEYS || every < 1 || every > 1000) {
-        printOut("usage: KEYFEED interval-ticks key... (at most %u keys)\n", unsigned(MAX_KEYS));
+    if (argc < 3 || every < 1 || every > 1000) {
+        printOut("usage: KEYFEED interval-ticks [+wait] [@]key... (at most %u keys)\n", unsigned(MAX_KEYS));
         return 1;
     }
     interval = uint16_t(every);
+    uint16_t wait = 0;
     for (int i = 2; i < argc; ++i) {
         const char* key = argv[i];
+        if (key[0] == '+' && key[1] != '\0') {
+            int32_t more = textToLong(key + 1);
+            if (more < 1 || more > 30000) {
+                printOut("bad wait %s\n", key);
+                return 1;
+            }
+            wait = uint16_t(more);
+            continue;
+        }
+        if (keyCount == MAX_KEYS) {
+            printOut("more than %u keys\n", unsigned(MAX_KEYS));
+            return 1;
+        }
+        extraTicks[keyCount] = wait;
+        wait = 0;
         if (key[0] == '@' && key[1] != '\0') {
             snapshotBefore = keyCount;
             ++key;
