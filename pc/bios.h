@@ -1,4 +1,4 @@
-// BIOS services: keyboard, video mode byte, cursor shape, tick count, waits.
+// BIOS services: keyboard, video mode byte, text cursor, tick count, waits.
 #pragma once
 #include <stdint.h>
 
@@ -7,6 +7,10 @@ uint16_t biosReadKey(); // scan code in the high byte, ASCII in the low byte
 
 uint8_t biosVideoMode(); // 0040:0049
 void biosSetCursorShape(uint8_t startLine, uint8_t endLine);
+// Page 0's cursor shape: start scan line in the high byte, end in the low one.
+uint16_t biosCursorShape();
+// Page 0's text cursor, row and column counted from 0.
+void biosSetCursorPosition(uint8_t row, uint8_t column);
 
 enum : uint32_t { BIOS_TICKS_PER_DAY = 0x1800B0 };
 uint32_t biosTicks(); // 0040:006C, 18.2 per second

@@ -51,3 +51,8 @@ enum : uint16_t { DOS_ATTR_DIRECTORY = 0x10 };
 
 // A key from standard input without echo (function 08h).
 uint8_t dosReadKeyNoEcho();
+
+// Gives the rest of the time slice away while a program polls for input
+// (INT 2Fh AX=1680h; plain DOS ignores it). In the simulated PC a moment of
+// virtual time passes, as it would with the CPU idle.
+void dosIdle();

@@ -110,6 +110,11 @@ void Machine::Impl::installBios()
                 memory[BDA_VIDEO_MODE] = mode;
         } else if (ah == 0x01) {
             cursorShape = r.cx;
+        } else if (ah == 0x02) {
+            cursorPosition = r.dx;
+        } else if (ah == 0x03) {
+            r.cx = cursorShape;
+            r.dx = cursorPosition;
         } else if (ah == 0x0F) {
             r.ax = uint16_t(80 << 8 | memory[BDA_VIDEO_MODE]);
         } else if (r.ax == 0x1A00 && video->kind() == VideoAdapterKind::Vga) {
@@ -127,11 +132,16 @@ void Machine::Impl::installBios()
     }));
 
     if (cfg.mouseDriverPresent) {
-        // A plain mouse driver: answers the reset and leaves every other call alone.
+        // A plain mouse driver that nobody moves: answers the reset, status
+        // and press or release counts (none), and leaves other calls alone.
         m.setVectorOf(0x33, m.systemRoutine("mouse", [](Regs& r) {
             if (r.ax == 0) {
                 r.ax = 0xFFFF;
                 r.bx = 2;
+            } else if (r.ax == 3) {
+                r.bx = r.cx = r.dx = 0;
+            } else if (r.ax == 5 || r.ax == 6) {
+                r.ax = r.bx = r.cx = r.dx = 0;
             }
         }));
     }

@@ -133,6 +133,8 @@ Pic8259Pair& Machine::pic() { return *impl_->pic; }
 Kbc8042& Machine::kbc() { return *impl_->kbc; }
 VideoAdapter& Machine::video() { return *impl_->video; }
 const std::string& Machine::console() const { return impl_->console; }
+uint16_t Machine::cursorShape() const { return impl_->cursorShape; }
+uint16_t Machine::cursorPosition() const { return impl_->cursorPosition; }
 
 uint8_t* Machine::physical(uint32_t address)
 {

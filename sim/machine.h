@@ -131,6 +131,10 @@ public:
     void typeKey(uint16_t key);
     // Everything written to standard output since the machine started.
     const std::string& console() const;
+    // The text cursor as INT 10h left it: shape (start << 8 | end) and
+    // position (row << 8 | column, from 0).
+    uint16_t cursorShape() const;
+    uint16_t cursorPosition() const;
 
     // DOS services as INT 21h gives them to the running program, with DOS's
     // error codes; the platform layer's DOS calls (pc/dos.h) forward here.

@@ -71,6 +71,7 @@ struct Machine::Impl {
     uint16_t lastDosError = 0;
     uint16_t cursorShape = 0x0607;
     uint8_t pendingScanCode = 0; // the second byte of an extended key read through DOS
+    uint16_t cursorPosition = 0; // row << 8 | column, from 0
 
     // pc/sim reaches these:
     uint8_t* farBytes(FarPtr p, uint16_t length);

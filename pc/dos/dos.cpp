@@ -226,3 +226,10 @@ uint8_t dosReadKeyNoEcho()
     int86(0x21, r);
     return uint8_t(r.ax);
 }
+
+void dosIdle()
+{
+    Regs r = {};
+    r.ax = 0x1680;
+    int86(0x2F, r);
+}

@@ -35,6 +35,22 @@ void biosSetCursorShape(uint8_t startLine, uint8_t endLine)
     int86(0x10, r);
 }
 
+uint16_t biosCursorShape()
+{
+    Regs r{};
+    r.ax = 0x0300;
+    int86(0x10, r);
+    return r.cx;
+}
+
+void biosSetCursorPosition(uint8_t row, uint8_t column)
+{
+    Regs r{};
+    r.ax = 0x0200;
+    r.dx = uint16_t(row << 8 | column);
+    int86(0x10, r);
+}
+
 uint32_t biosTicks()
 {
     machine().platformCall();

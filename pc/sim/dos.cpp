@@ -126,3 +126,9 @@ uint8_t dosReadKeyNoEcho()
     machine().platformCall();
     return machine().dosReadKeyNoEcho();
 }
+
+void dosIdle()
+{
+    sim::FlagSet enabled(machine(), true);
+    machine().wait(sim::MS);
+}

@@ -331,8 +331,16 @@ void checkBios()
     bool keys = biosKeyAvailable() && biosReadKey() == 0x1E61 && biosKeyAvailable() && dosReadKeyNoEcho() == 'b'
                 && !biosKeyAvailable();
     report("keyboard", keys);
+    biosSetCursorShape(11, 12);
+    uint16_t readBack = biosCursorShape();
     biosSetCursorShape(6, 7);
-    report("cursor shape", farRead16(biosDataArea(0x60)) == 0x0607);
+    report("cursor shape", farRead16(biosDataArea(0x60)) == 0x0607 && readBack == 0x0B0C);
+    biosSetCursorPosition(24, 79);
+    bool bottomRight = farRead16(biosDataArea(0x50)) == 0x184F; // page 0: column low, row high
+    biosSetCursorPosition(0, 0);
+    report("cursor position", bottomRight && farRead16(biosDataArea(0x50)) == 0);
+    dosIdle();
+    report("idle", true);
 }
 
 // Entries under a call-out whose callee switched stacks: the outer handler

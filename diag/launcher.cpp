@@ -1,0 +1,101 @@
+// The tool launcher: a panel tool runs as a child program on the selected
+// panel's port, touchdiag's screen is put back after it, and the outcome is
+// appended to the status line.
+#include "diag/touchdiag.h"
+
+#include "api/port_names.h"
+#include "pc/dos.h"
+#include "rt/path.h"
+#include "rt/text.h"
+#include "winkit/input.h"
+
+namespace {
+
+enum : uint16_t { DOS_FILE_NOT_FOUND = 2, DOS_PATH_NOT_FOUND = 3, DOS_NOT_ENOUGH_MEMORY = 8, DOS_BAD_FORMAT = 11 };
+enum : uint16_t { TOOL_PATH_SIZE = 128 };
+
+const char* const EXIT_TEXTS[] = {"OK", "no response", "can not switch to graphic mode", "user break", "timeout"};
+
+const char* pathVariable()
+{
+    for (char** e = programEnvironment; e && *e; ++e)
+        if (compareTextIgnoreCaseN(*e, "PATH=", 5) == 0)
+            return *e + 5;
+    return "";
+}
+
+bool exists(const char* path) { return dosFileAttributes(path) >= 0; }
+
+// The program in the current directory, else in the first PATH directory
+// that holds it; false when none does.
+bool findProgram(const char* program, char (&path)[TOOL_PATH_SIZE])
+{
+    if (exists(program)) {
+        copyText(path, sizeof path, program);
+        return true;
+    }
+    const char* entry = pathVariable();
+    while (*entry) {
+        const char* end = findChar(entry, ';');
+        uint16_t length = end ? uint16_t(end - entry) : textLength(entry);
+        if (length > 0 && length < sizeof path - 2) {
+            uint16_t n = 0;
+            for (; n < length; ++n)
+                path[n] = entry[n];
+            if (path[n - 1] != '\\' && path[n - 1] != ':')
+                path[n++] = '\\';
+            path[n] = '\0';
+            if (appendText(path, sizeof path, program) == n + textLength(program) && exists(path))
+                return true;
+        }
+        entry += length;
+        if (*entry == ';')
+            ++entry;
+    }
+    return false;
+}
+
+const char* startErrorText(uint16_t error)
+{
+    switch (error) {
+    case DOS_FILE_NOT_FOUND:
+    case DOS_PATH_NOT_FOUND: return "file not found";
+    case DOS_NOT_ENOUGH_MEMORY: return "out of memory";
+    case DOS_BAD_FORMAT: return "bad exec format";
+    default: return "unknown error";
+    }
+}
+
+} // namespace
+
+char** programEnvironment;
+
+void runTool(const char* message, const char* program)
+{
+    if (!panelSelected) {
+        beep();
+        return;
+    }
+    statusSet(message);
+    screenUpdateBegin();
+    SavedArea screen = {};
+    bool saved = screenSave(screen) == 0;
+
+    char path[TOOL_PATH_SIZE];
+    uint8_t exitCode = 0;
+    uint16_t error = DOS_FILE_NOT_FOUND;
+    if (findProgram(program, path)) {
+        char tail[PORT_NAME_SIZE + 1];
+        copyText(tail, sizeof tail, portName(selectionCopy.portId));
+        error = dosExec(path, tail, &exitCode);
+    }
+
+    cursorSetShape(HIDDEN_CURSOR);
+    if (saved)
+        screenRestore(screen);
+    if (error != 0)
+        statusAppend(startErrorText(error));
+    else if (exitCode < sizeof EXIT_TEXTS / sizeof EXIT_TEXTS[0])
+        statusAppend(EXIT_TEXTS[exitCode]);
+    screenUpdateEnd();
+}

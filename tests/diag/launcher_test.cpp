@@ -1,0 +1,130 @@
+// The tool launcher: stand-in tools found in the current directory or on
+// the PATH, started with the selected panel's port name, their exit codes
+// and start errors on the status line, and touchdiag's screen put back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pc/bios.h"
+#include "pc/memory.h"
+#include "tests/diag/diag_fixture.h"
+
+namespace {
+
+using diagtest::Session;
+using namespace kit;
+
+int standInExitCode;
+std::vector<std::string> standInArguments;
+
+// A tool that scribbles over the screen and the cursor shape, as the
+// graphics tools do, and ends with the exit code the test chose.
+int standInMain(int argc, char** argv, char**)
+{
+    standInArguments.assign(argv, argv + argc);
+    for (uint16_t cell = 0; cell < 2000; ++cell)
+        farWrite16(farPtr(0xB800, uint16_t(cell * 2)), 0x4F58);
+    biosSetCursorShape(6, 7);
+    return standInExitCode;
+}
+
+struct Tools {
+    explicit Tools(Session& s)
+    {
+        sim::Machine& m = s.pc.m;
+        std::filesystem::create_directories(m.hostPath("C:\\BIN"));
+        for (const char* name : {"NOLDA", "SKETO"}) {
+            m.addProgram(name, standInMain, "C:\\");
+            m.writeFile(std::string("C:\\") + name + ".EXE", "MZ");
+        }
+        for (const char* name : {"PERIX", "GRUVEN"}) {
+            m.addProgram(name, standInMain, "C:\\BIN\\");
+            m.writeFile(std::string("C:\\BIN\\") + name + ".EXE", "MZ");
+        }
+    }
+};
+
+sim::Config withPath()
+{
+    sim::Config config;
+    config.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;C:\\BIN"};
+    return config;
+}
+
+TEST(Launcher, ExitCodesAndStartErrorsEndUpOnTheStatusLineAndTheScreenComesBack)
+{
+    struct Case {
+        const char* keys;
+        const char* program; // nullptr: the file is missing
+        int exitCode;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"td", "SKETO", 0, "Call full-screen draw...OK"},
+        {"tc", "PERIX", 1, "Call 5-point calibration...no response"},
+        {"tl", "GRUVEN", 2, "Call 25-point linearization...can not switch to graphic mode"},
+        {"op", "NOLDA", 3, "Call 2-point calibration...user break"},
+        {"td", "SKETO", 4, "Call full-screen draw...timeout"},
+        {"td", "SKETO", 5, "Call full-screen draw..."},
+        {"tc", "PERIX", 255, "Call 5-point calibration..."},
+        {"tl", nullptr, 0, "Call 25-point linearization...file not found"},
+    };
+    for (const Case& c : cases) {
+        Session s(withPath());
+        Tools tools(s);
+        if (!c.program)
+            std::filesystem::remove(s.pc.m.hostPath("C:\\BIN\\GRUVEN.EXE"));
+        s.pc.serial(0);
+        ASSERT_TRUE(s.pc.run("KORIN").resident);
+        s.pc.m.writeFile(diagtest::SETTINGS, "untouched\r\n");
+        standInExitCode = c.exitCode;
+        standInArguments.clear();
+        std::vector<uint8_t> before;
+        s.key(BIOS_ENTER);
+        s.look([&] { before = s.screen.bytes(); });
+        s.keys(c.keys);
+        s.look([&] {
+            // All as before but the status line and the bar's highlight,
+            // which moved to the menu the tool was started from.
+            std::vector<uint8_t> after = s.screen.bytes();
+            for (size_t i = 0; i < 24 * 160; ++i) {
+                bool barAttribute = i / 160 == 1 && i % 2 == 1;
+                if (!barAttribute) {
+                    ASSERT_EQ(after[i], before[i]) << c.keys << " row " << i / 160 + 1 << " column " << i % 160 / 2 + 1;
+                }
+            }
+            std::string status = s.screen.text(25, 3, 70);
+            EXPECT_EQ(status.substr(0, c.status.size()), c.status) << c.keys;
+            EXPECT_EQ(status.substr(c.status.size()), std::string(70 - c.status.size(), ' ')) << c.keys;
+            EXPECT_EQ(s.pc.m.cursorShape(), 0x1000) << c.keys;
+        });
+        s.keys("fe");
+        EXPECT_EQ(s.run().exitCode, 0);
+        if (c.program) {
+            EXPECT_EQ(standInArguments.size(), 2u) << c.keys;
+            if (standInArguments.size() == 2) {
+                EXPECT_EQ(standInArguments[1], "COM1") << c.keys;
+            }
+        } else {
+            EXPECT_TRUE(standInArguments.empty());
+        }
+        EXPECT_EQ(s.pc.m.readFile(diagtest::SETTINGS), "untouched\r\n") << c.keys;
+    }
+}
+
+TEST(Launcher, APanelOnPs2StartsTheToolWithTheSingleArgumentPs2)
+{
+    Session s(withPath());
+    Tools tools(s);
+    s.pc.ps2();
+    ASSERT_TRUE(s.pc.run("KORIN").resident);
+    standInExitCode = 0;
+    standInArguments.clear();
+    s.key(BIOS_ENTER).keys("tc");
+    s.look([&] { EXPECT_EQ(s.screen.text(25, 3, 30), "Call 5-point calibration...OK "); });
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(standInArguments, (std::vector<std::string>{"C:\\BIN\\PERIX.EXE", "PS2"}));
+}
+
+} // namespace

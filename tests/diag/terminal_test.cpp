@@ -1,0 +1,192 @@
+// The terminal with KORIN resident: its windows and titles, the command
+// line (sending, editing, the 136-character limit), the views switched by
+// touching their titles, Hex line breaks and decoded reports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "sim/uart8250.h"
+#include "tests/diag/diag_fixture.h"
+
+namespace {
+
+using diagtest::Session;
+using diagtest::expectFrame;
+using namespace kit;
+
+constexpr uint8_t GREY_BLUE = 0x17, BLUE_GREY = 0x71, YELLOW_BLUE = 0x1E;
+
+// Records what the PC sends on COM1 after KORIN's start-up and passes it on
+// to the controller.
+struct Wire : sim::SerialPeer {
+    sim::ControllerLink* link = nullptr;
+    std::vector<uint8_t> bytes;
+    void fromPc(uint8_t byte, uint32_t baud) override
+    {
+        bytes.push_back(byte);
+        link->fromPc(byte, baud);
+    }
+};
+
+class TerminalTest : public ::testing::Test {
+protected:
+    TerminalTest() : com1(s.pc.serial(0))
+    {
+        EXPECT_TRUE(s.pc.run("KORIN").resident);
+        wire.link = &com1;
+        s.pc.m.uart(0).attach(&wire);
+        s.key(BIOS_ENTER); // Driver Info
+    }
+    // Bytes from the controller, as they are, through KORIN's capture.
+    void inject(std::vector<uint8_t> bytes)
+    {
+        s.look([this, bytes] {
+            emu::Faults& faults = com1.controller().faults();
+            for (uint8_t b : bytes) {
+                faults.noisePattern = {b};
+                faults.injectNoise(1);
+            }
+            com1.play(startup::script("wait 1ms\n"));
+        });
+    }
+    size_t beeps() { return diagtest::count(s.pc.m.console(), '\a'); }
+    std::string inside(int row) { return s.screen.text(9 + row, 7, 68); }
+    std::string padded(const std::string& t) { return t + std::string(68 - t.size(), ' '); }
+
+    Wire wire; // outlives the machine that calls it
+    Session s;
+    sim::ControllerLink& com1;
+    Screen& sc = s.screen;
+};
+
+TEST_F(TerminalTest, WindowsTitlesAndTheCommandLine)
+{
+    s.keys("tt");
+    s.look([&] {
+        expectFrame(sc, 3, 4, 23, 77, true, GREY_BLUE);
+        EXPECT_EQ(sc.text(3, 35, 10), " Terminal ");
+        EXPECT_EQ(sc.attr(3, 35), YELLOW_BLUE);
+        expectFrame(sc, 4, 6, 7, 75, false, GREY_BLUE);
+        EXPECT_EQ(sc.text(7, 32, 16), " [Send Command] ");
+        expectFrame(sc, 9, 6, 22, 75, false, GREY_BLUE);
+        EXPECT_EQ(sc.text(22, 31, 18), " [Close Terminal] ");
+        EXPECT_EQ(sc.text(9, 8, 7), " [Raw] ");
+        EXPECT_EQ(sc.attr(9, 8), BLUE_GREY);
+        EXPECT_EQ(sc.text(9, 38, 5), " Hex ");
+        EXPECT_EQ(sc.attr(9, 38), GREY_BLUE);
+        EXPECT_EQ(sc.text(9, 66, 8), " Lumora ");
+        EXPECT_EQ(sc.attr(9, 73), GREY_BLUE);
+        EXPECT_EQ(sc.text(8, 5, 72), std::string(72, ' '));
+        EXPECT_EQ(s.pc.m.cursorShape(), 0x0607);
+        EXPECT_EQ(s.pc.m.cursorPosition(), 0x0406);
+    });
+    // Enter and Tab on an empty line send nothing; J, x and Enter send 4 bytes.
+    s.key(BIOS_ENTER).key(BIOS_TAB).keys("Jx");
+    s.look([&] {
+        EXPECT_EQ(sc.text(5, 7, 4), "Jx  ");
+        EXPECT_EQ(s.pc.m.cursorPosition(), 0x0408);
+        EXPECT_TRUE(wire.bytes.empty());
+    });
+    s.key(BIOS_ENTER);
+    s.look([&] { EXPECT_EQ(sc.text(5, 7, 4), "    "); });
+    // Backspace drops a character, Tab empties the line.
+    s.keys("ab").key(0x0E08);
+    s.look([&] { EXPECT_EQ(sc.text(5, 7, 3), "a  "); });
+    s.key(BIOS_TAB);
+    s.look([&] { EXPECT_EQ(sc.text(5, 7, 3), "   "); });
+    // 136 characters fill both rows; the 137th beeps and is not added.
+    s.keys(std::string(68, 'q') + std::string(68, 'r'));
+    s.look([&] {
+        EXPECT_EQ(sc.text(5, 7, 68), std::string(68, 'q'));
+        EXPECT_EQ(sc.text(6, 7, 68), std::string(68, 'r'));
+        EXPECT_EQ(s.pc.m.cursorPosition(), 0x0606); // the next row's first cell
+        EXPECT_EQ(beeps(), 0u);
+    });
+    s.keys("s");
+    s.look([&] {
+        EXPECT_EQ(beeps(), 1u);
+        EXPECT_EQ(sc.text(6, 7, 68), std::string(68, 'r'));
+    });
+    // Escape with text clears it; the second Escape closes the terminal.
+    s.key(BIOS_ESCAPE);
+    s.look([&] {
+        EXPECT_EQ(sc.text(5, 7, 68), std::string(68, ' '));
+        expectFrame(sc, 3, 4, 23, 77, true, GREY_BLUE);
+    });
+    s.key(0x3B00); // an extended key beeps
+    s.key(BIOS_ESCAPE);
+    s.look([&] {
+        EXPECT_EQ(beeps(), 2u);
+        EXPECT_EQ(sc.ch(12, 40), '\xB1');
+        EXPECT_EQ(sc.ch(5, 20), '\xB1'); // the Tools menu closed too
+        EXPECT_EQ(s.pc.m.cursorShape(), 0x1000);
+    });
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(wire.bytes, (std::vector<uint8_t>{0x01, 'J', 0x0D, 'x'}));
+}
+
+TEST_F(TerminalTest, RawHexAndDecodedViews)
+{
+    s.keys("tt");
+    inject({'O', 'K', 0x01, 0x0D});
+    s.look([&] { EXPECT_EQ(inside(1), padded("OK\x01\x0D")); });
+    // A touch on the Hex title switches the view; the touch's own reports
+    // are captured too, so the terminal is reopened on a clean box.
+    s.tap(com1, 9, 38);
+    s.look([&] {
+        EXPECT_EQ(sc.attr(9, 41), BLUE_GREY); // (9, 38) holds the mouse cursor
+        EXPECT_EQ(sc.attr(9, 8), GREY_BLUE);
+    });
+    s.key(BIOS_ESCAPE).keys("tt");
+    std::vector<uint8_t> counting;
+    for (uint8_t b = 0; b < 23; ++b)
+        counting.push_back(uint8_t(b * 11 % 128));
+    inject(counting);
+    s.look([&] {
+        std::string first;
+        for (int i = 0; i < 22; ++i) {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%02X ", counting[size_t(i)]);
+            first += hex;
+        }
+        EXPECT_EQ(inside(1), padded(first));
+        char last[4];
+        snprintf(last, sizeof last, "%02X ", counting[22]);
+        EXPECT_EQ(inside(2), padded(last));
+    });
+    // The Lumora view decodes reports: "D" on the first of a touch.
+    s.tap(com1, 9, 70);
+    s.key(BIOS_ESCAPE).keys("tt");
+    inject({0xD0, 0x10, 0x00, 0x20, 0x00});
+    inject({0xD0, 0x10, 0x08, 0x20, 0x10});
+    inject({0x90, 0x01, 0x02, 0x80, 0x10, 0x00, 0x20, 0x00});
+    inject({0xD0, 0x00, 0x08, 0x00, 0x10}); // a new touch after the lift-off
+    inject({0x01, 'A', 0x0D});
+    s.look([&] {
+        EXPECT_EQ(sc.attr(9, 66), BLUE_GREY);
+        EXPECT_EQ(inside(1), padded("D  256  512"));
+        EXPECT_EQ(inside(2), padded("   257  514"));
+        EXPECT_EQ(inside(3), padded("U  256  512"));
+        EXPECT_EQ(inside(4), padded("D    1    2"));
+        EXPECT_EQ(inside(5), padded("SOH A CR"));
+        EXPECT_EQ(inside(6), padded(""));
+    });
+    s.look([&] { s.saveScreen("terminal"); });
+    s.key(BIOS_ESCAPE).keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+}
+
+TEST_F(TerminalTest, TouchesOnTheTitlesSendAndClose)
+{
+    s.keys("tt").keys("Ab");
+    s.tap(com1, 7, 40); // " [Send Command] "
+    s.look([&] { EXPECT_EQ(sc.text(5, 7, 2), "  "); });
+    s.tap(com1, 22, 40); // " [Close Terminal] "
+    s.look([&] { EXPECT_EQ(sc.ch(12, 42), '\xB1'); });
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(wire.bytes, (std::vector<uint8_t>{0x01, 'A', 0x0D, 'b'}));
+}
+
+} // namespace
