@@ -100,10 +100,7 @@ void columnOfByte(FarPtr p, uint16_t rows, uint8_t mask)
     if (!mask)
         return;
     outb(VGA_GC_DATA, mask);
-    for (uint16_t i = 0; i < rows; ++i, p = farAdd(p, VGA_BYTES_PER_ROW)) {
-        farRead8(p); // loads the latches
-        farWrite8(p, 0xFF);
-    }
+    farLatchFill(p, 0xFF, rows, VGA_BYTES_PER_ROW);
 }
 
 void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t bits, uint8_t colour)

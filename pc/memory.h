@@ -23,6 +23,10 @@ void farWrite32(FarPtr p, uint32_t v);
 void farCopyIn(void* dst, FarPtr src, uint16_t n);
 void farCopyOut(FarPtr dst, const void* src, uint16_t n);
 void farFill(FarPtr dst, uint8_t value, uint16_t n);
+// count bytes stride apart, each read and then written with value: the read
+// loads an EGA or VGA card's latches, which the write combines with (a
+// graphics column in one call).
+void farLatchFill(FarPtr dst, uint8_t value, uint16_t count, uint16_t stride);
 
 // The far address of one of the program's own static objects. Only static
 // data is far-visible: the simulated PC maps a program's static data, not

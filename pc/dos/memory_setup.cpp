@@ -1,7 +1,7 @@
 // Far memory accesses that the resident driver's interrupt code never makes:
-// 32-bit reads and writes, copies in, fills and the vector table's address,
-// so that a resident program can link them as start-up code (see
-// memory.cpp for the way through FS, DS or ES).
+// 32-bit reads and writes, copies in, fills, latch fills and the vector
+// table's address, so that a resident program can link them as start-up code
+// (see memory.cpp for the way through FS, DS or ES).
 #include "pc/memory.h"
 
 // 16-bit addressing (BX) as in memory.cpp. One instruction, so that an
@@ -38,6 +38,18 @@ void farFill(FarPtr dst, uint8_t value, uint16_t n)
     asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep stosl\n\tmovl %4, %%ecx\n\trep stosb\n\tpopw %%es"
                  : "+D"(di), "+c"(dwords), "+a"(pattern)
                  : "r"(dst.segment), "r"(bytes)
+                 : "memory");
+}
+
+// The segment stays in ES for the whole column.
+void farLatchFill(FarPtr dst, uint8_t value, uint16_t count, uint16_t stride)
+{
+    uint32_t di = dst.offset, cx = count, ax = value;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tjcxz 2f\n"
+                 "1:\n\tmovb %%es:(%%di), %%ah\n\tmovb %%al, %%es:(%%di)\n\taddw %w4, %%di\n\tloop 1b\n"
+                 "2:\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx), "+a"(ax)
+                 : "r"(dst.segment), "r"(stride)
                  : "memory");
 }
 

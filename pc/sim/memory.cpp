@@ -91,6 +91,15 @@ void farFill(FarPtr dst, uint8_t value, uint16_t n)
         storeByte(farAdd(dst, i), value);
 }
 
+void farLatchFill(FarPtr dst, uint8_t value, uint16_t count, uint16_t stride)
+{
+    machine().platformCall();
+    for (uint16_t i = 0; i < count; ++i, dst = farAdd(dst, stride)) {
+        loadByte(dst);
+        storeByte(dst, value);
+    }
+}
+
 uint16_t nearOffsetOf(const void* object)
 {
     const uint8_t* p = static_cast<const uint8_t*>(object);
