@@ -26,6 +26,7 @@ enum : uint16_t {
     WRITE_STALL_LIMIT_MS = 2000,
     WRITE_RETRY_MS = 5,
 };
+const uint32_t WRITE_STALL_LIMIT_TICKS = (uint32_t(WRITE_STALL_LIMIT_MS) * 182 + 9999) / 10000;
 
 const CalibrationCorners CORNERS = {20, 24, 4, 0, 12};
 
@@ -88,22 +89,25 @@ bool complete() { return currentTarget >= int16_t(GRID_POINTS); }
 
 // Repeats the write with what is left until every byte is taken; false when
 // the port refuses (a negative result) or takes nothing for
-// WRITE_STALL_LIMIT_MS.
+// WRITE_STALL_LIMIT_MS, counted in waits and, where the BIOS makes each wait
+// a clock tick long, in ticks.
 bool writeWhole(const uint8_t* bytes, uint16_t count)
 {
     uint16_t stalled = 0;
+    uint32_t stallStart = clockTicks();
     while (count > 0) {
         int16_t n = portWrite(port, bytes, count);
         if (n < 0)
             return false;
         if (n == 0) {
-            if (stalled >= WRITE_STALL_LIMIT_MS)
+            if (stalled >= WRITE_STALL_LIMIT_MS || clockTicks() - stallStart > WRITE_STALL_LIMIT_TICKS)
                 return false;
             delayMs(WRITE_RETRY_MS);
             stalled = uint16_t(stalled + WRITE_RETRY_MS);
             continue;
         }
         stalled = 0;
+        stallStart = clockTicks();
         bytes += n;
         count = uint16_t(count - n);
     }
