@@ -21,16 +21,17 @@ TEST(Linzero, SendsTheZeroFrameWholeAtTheRateAsked)
 {
     struct Case {
         const char* command;
+        int uart;
         uint32_t controllerBaud;
     } cases[] = {
-        {"LINZERO COM1", 9600},
-        {"LINZERO COM1 300", 9600}, // any other rate is 9600
-        {"LINZERO COM1 2400", 2400}, // 0.43 s on the line: the close waits for it
-        {"LINZERO COM2 19200", 19200},
+        {"LINZERO COM1", 0, 9600},
+        {"LINZERO COM1 300", 0, 9600}, // any other rate is 9600
+        {"LINZERO COM1 2400", 0, 2400}, // 0.43 s on the line: the close waits for it
+        {"LINZERO COM2 19200", 1, 19200},
     };
     for (const Case& c : cases) {
         LinzeroPc pc;
-        auto& link = pc.serial(c.command[11] == '2' ? 1 : 0, startup::controllerAt(c.controllerBaud));
+        auto& link = pc.serial(c.uart, startup::controllerAt(c.controllerBaud));
         auto r = pc.run(c.command);
         EXPECT_EQ(r.exitCode, 0) << c.command;
         EXPECT_EQ(r.output, "") << c.command;
