@@ -54,17 +54,24 @@ std::string repeatGroup(const std::string& group, int count)
     return s;
 }
 
-// Calls `action` once, as soon as the controller has received `letters`.
-void whenReceived(ToolPc& pc, sim::ControllerLink& link, const std::string& letters, std::function<void()> action)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&pc, &link, letters, action, poll] {
-        if (ToolPc::letters(link.controller()) == letters)
+// Calls `action` once, as soon as the controller has received `letters`
+// (looked at every 10 ms; each look schedules a copy of itself).
+struct WhenReceived {
+    ToolPc* pc;
+    sim::ControllerLink* link;
+    std::string letters;
+    std::function<void()> action;
+    void operator()() const
+    {
+        if (ToolPc::letters(link->controller()) == letters)
             action();
         else
-            pc.m.clock().schedule(pc.m.clock().now() + 10 * sim::MS, *poll);
-    };
-    pc.m.clock().schedule(pc.m.clock().now() + 10 * sim::MS, *poll);
+            pc->m.clock().schedule(pc->m.clock().now() + 10 * sim::MS, *this);
+    }
+};
+void whenReceived(ToolPc& pc, sim::ControllerLink& link, const std::string& letters, std::function<void()> action)
+{
+    pc.m.clock().schedule(pc.m.clock().now() + 10 * sim::MS, WhenReceived{&pc, &link, letters, std::move(action)});
 }
 
 } // namespace
