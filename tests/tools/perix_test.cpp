@@ -107,3 +107,16 @@ TEST(Perix, EscAndTimeOutSendOnlyTheEndLetter)
         EXPECT_EQ(startup::lines(r.output).find("OK"), std::string::npos) << c.what;
     }
 }
+
+TEST(Perix, AFingerHeldStillFillsTheNextTargetAtTheSamePlace)
+{
+    // No lift is needed between targets: 210 reports at one place complete
+    // the first two targets there.
+    ToolPc pc;
+    auto& link = controllerWith(pc, Firmware::New);
+    link.play(startup::script("wait 1500ms\n" + rawReports(300, 1700, 210)));
+    pc.typeKeyAfter(5 * sim::SECOND, tools::KEY_ESCAPE);
+    auto r = pc.run("PERIX COM1");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.output, "\a\a");
+}
