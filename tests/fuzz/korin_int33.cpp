@@ -81,6 +81,7 @@ enum RoutineAction : uint8_t { ROUTINE_RETURNS, ROUTINE_GETS_POSITION, ROUTINE_H
 const uint32_t MEMORY_BYTES = 0x110000;
 const uint32_t TEXT_MEMORY_FIRST = 0xB0000, TEXT_MEMORY_END = 0xC0000; // B000h and B800h windows
 const uint32_t BIOS_TICKS_FIRST = 0x46C, BIOS_TICKS_END = 0x471;       // count and midnight flag
+const uint32_t CLIENT_MEMORY_FIRST = 0x10000, CLIENT_MEMORY_END = 0xB0000;
 const uint16_t MOUSE = 0x33;
 
 uint32_t linear(FarPtr p) { return uint32_t(p.segment) * 16 + p.offset; }
@@ -124,6 +125,11 @@ public:
     {
         handler = m.systemRoutine("client event handler", [this](Regs&) { clientRoutine(handlerAction); });
         armRoutine = m.systemRoutine("client arm callback", [this](Regs&) { clientRoutine(armAction); });
+        // Memory full of bytes the driver is unlikely to write by chance, so
+        // that a stray write shows as a change.
+        Random fill;
+        for (uint32_t a = CLIENT_MEMORY_FIRST; a < CLIENT_MEMORY_END; ++a)
+            *m.physical(a) = fill.u8();
         snapshot.assign(m.physical(0), m.physical(0) + MEMORY_BYTES);
     }
 
