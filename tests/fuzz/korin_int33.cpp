@@ -193,22 +193,22 @@ public:
 private:
     // One INT 33h call from the client's registers as the input gives them,
     // buffers and code addresses made ones a client can pass.
-    void mouseCall(Source& in)
+    void mouseCall(Source& from)
     {
-        uint16_t pick = in.u16() % (0x41 + 0x12);
+        uint16_t pick = from.u16() % (0x41 + 0x12);
         uint16_t ax = uint16_t(pick < 0x41 ? pick : 0x5A4F + (pick - 0x41));
         Regs r{};
         r.ax = ax;
-        r.bx = in.u16();
-        r.cx = in.u16();
-        r.dx = in.u16();
-        r.si = in.u16();
-        r.di = in.u16();
-        r.es = in.u16();
-        r.bp = in.u16();
-        r.ds = in.u16();
+        r.bx = from.u16();
+        r.cx = from.u16();
+        r.dx = from.u16();
+        r.si = from.u16();
+        r.di = from.u16();
+        r.es = from.u16();
+        r.bp = from.u16();
+        r.ds = from.u16();
         r.flags = 0x0002;
-        uint8_t choice = in.u8();
+        uint8_t choice = from.u8();
         switch (ax) {
         case 0x0C: // ES:DX = handler
             setCode(r.es, r.dx, choice & 1 ? handler : FarCode{0, 0});
@@ -222,15 +222,21 @@ private:
             break;
         case 0x17:
             r.es = clientSegment(r.es);
-            fillRestoreBuffer(in, farPtr(r.es, r.dx), choice);
+            fillRestoreBuffer(from, farPtr(r.es, r.dx), choice);
             break;
         case PRIV_ARM_RIGHT_BUTTON: // DX:BX = routine
             setCode(r.dx, r.bx, choice & 1 ? armRoutine : FarCode{0, 0});
             armAction = RoutineAction(choice >> 1 & 3);
             break;
-        case PRIV_CAPTURE_ON: // DX:BX = CaptureBuffer, count as the client starts it
+        case PRIV_CAPTURE_ON: // CX = port id, DX:BX = CaptureBuffer, count as the client starts it
+            if (!(choice & 0x10))
+                r.cx %= PORT_ID_COUNT;
             r.dx = clientSegment(r.dx);
-            write16(farPtr(r.dx, r.bx), choice & 1 ? 0 : uint16_t(choice << 3));
+            write16(farPtr(r.dx, r.bx), choice & 1 ? 0 : choice & 2 ? uint16_t(choice * 0x0101) : uint16_t(choice << 3));
+            break;
+        case PRIV_CAPTURE_OFF: // CX = port id
+            if (!(choice & 1))
+                r.cx %= PORT_ID_COUNT;
             break;
         case PRIV_SEND_FRAME: // DX:BX = bytes, CL = length, CH = handle
             r.dx = clientSegment(r.dx);
@@ -392,10 +398,10 @@ private:
 
     // A save buffer from the input, or the last one saved, with a handler a
     // client can have.
-    void fillRestoreBuffer(Source& in, FarPtr at, uint8_t choice)
+    void fillRestoreBuffer(Source& from, FarPtr at, uint8_t choice)
     {
         if (!(choice & 2) || !saved) {
-            uint16_t seed = in.u16();
+            uint16_t seed = from.u16();
             for (uint16_t i = 0; i < SAVE_BUFFER_SIZE; ++i) {
                 seed = uint16_t(seed * 25173u + 13849u);
                 m.write8(farAdd(at, i), uint8_t(seed >> 8));
