@@ -167,7 +167,10 @@ public:
                 auxBytes(op >> 4);
                 break;
             case 11:
-                wait(in.u8());
+                if (op & 0x80)
+                    secondKorin(op & 0x40 ? "KORIN -i" : "KORIN");
+                else
+                    wait(in.u8());
                 break;
             case 12:
                 setInterrupts(!interrupts);
@@ -369,7 +372,8 @@ private:
     // call; they may call INT 33h themselves.
     void clientRoutine(RoutineAction action)
     {
-        REQUIRE(inside == 0);
+        bool outsideMouseCall = inside == 0;
+        REQUIRE(outsideMouseCall);
         if (routineDepth > 0)
             return;
         ++routineDepth;
@@ -469,6 +473,31 @@ private:
         if (!cursorSet && (after.curX != before.curX || after.curY != before.curY)) {
             REQUIRE(after.curX >= after.minX && after.curX <= after.maxX);
             REQUIRE(after.curY >= after.minY && after.curY <= after.maxY);
+        }
+    }
+
+    // A second start of KORIN finds the resident one and leaves it working:
+    // -i opens each panel's port beside it and gives it back. With interrupts
+    // enabled, a sync byte on each panel then reaches the resident driver.
+    void secondKorin(const char* command)
+    {
+        if (TRACE)
+            fprintf(stderr, "%d: %s\n", step, command);
+        sim::RunResult r = m.run(command);
+        REQUIRE(r.started && !r.resident && r.exitCode == 0);
+        REQUIRE(r.output.find("Driver already installed") != std::string::npos ||
+                r.output.find("Current Mode: [") != std::string::npos);
+        if (!interrupts)
+            return;
+        for (uint16_t record : panels) {
+            uint16_t portId = read16(farPtr(korin, uint16_t(record + offsetof(PanelRecord, portId))));
+            if (portId == PORT_ID_PS2)
+                m.kbc().auxSend(0x80);
+            else
+                m.uart(portId).receive(0x80, m.uart(portId).baud());
+            touchStep(sim::Kbc8042::WIRE_TIME + sim::MS);
+            uint16_t collected = read16(farPtr(korin, uint16_t(record + offsetof(PanelRecord, packetCount))));
+            REQUIRE(collected == 1);
         }
     }
 
