@@ -273,7 +273,8 @@ private:
             indicatorOn = true;
             allowed.insert(allowed.end(), indicator, indicator + 2);
         }
-        if (ax == 0x00 || ax == 0x04 || ax == 0x17 || ax == 0x21)
+        // Calls that put the cursor anywhere or move the bounds past it.
+        if (ax == 0x00 || ax == 0x04 || ax == 0x07 || ax == 0x08 || ax == 0x17 || ax == 0x21)
             cursorSet = true;
     }
 
@@ -627,7 +628,7 @@ private:
     uint16_t capturePort = 0;
     bool captureOn = false, indicatorOn = false;
     bool interrupts = true;
-    bool cursorSet = false; // a call of this step put the cursor anywhere
+    bool cursorSet = false; // a call of this step set the cursor or the bounds
     int inside = 0, routineDepth = 0;
 };
 
