@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "api/korin_api.h"
-#include "driver/startup.h"
 #include "driver/state.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
@@ -36,6 +35,9 @@
 #include "sim/kbc8042.h"
 #include "sim/machine.h"
 #include "sim/uart8250.h"
+
+// KORIN's main, which the simulated DOS starts.
+int korinMain(int argc, char** argv, char** envp);
 
 namespace {
 
@@ -127,9 +129,14 @@ public:
         armRoutine = m.systemRoutine("client arm callback", [this](Regs&) { clientRoutine(armAction); });
         // Memory full of bytes the driver is unlikely to write by chance, so
         // that a stray write shows as a change.
-        Random fill;
-        for (uint32_t a = CLIENT_MEMORY_FIRST; a < CLIENT_MEMORY_END; ++a)
-            *m.physical(a) = fill.u8();
+        static const std::vector<uint8_t> pattern = [] {
+            Random fill;
+            std::vector<uint8_t> bytes(CLIENT_MEMORY_END - CLIENT_MEMORY_FIRST);
+            for (uint8_t& b : bytes)
+                b = fill.u8();
+            return bytes;
+        }();
+        memcpy(m.physical(CLIENT_MEMORY_FIRST), pattern.data(), pattern.size());
         snapshot.assign(m.physical(0), m.physical(0) + MEMORY_BYTES);
     }
 
