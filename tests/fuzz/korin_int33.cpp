@@ -85,6 +85,7 @@ const uint32_t TEXT_MEMORY_FIRST = 0xB0000, TEXT_MEMORY_END = 0xC0000; // B000h 
 const uint32_t BIOS_TICKS_FIRST = 0x46C, BIOS_TICKS_END = 0x471;       // count and midnight flag
 const uint32_t CLIENT_MEMORY_FIRST = 0x10000, CLIENT_MEMORY_END = 0xB0000;
 const uint16_t MOUSE = 0x33;
+const sim::Time LINE_QUIET = 500 * sim::MS;
 
 uint32_t linear(FarPtr p) { return uint32_t(p.segment) * 16 + p.offset; }
 
@@ -468,7 +469,12 @@ private:
         }
     }
 
-    void wait(uint8_t ms) { touchStep(sim::Time(ms) * sim::MS); }
+    void wait(uint8_t ms)
+    {
+        if (TRACE)
+            fprintf(stderr, "%d: wait %u ms\n", step, ms);
+        touchStep(sim::Time(ms) * sim::MS);
+    }
 
     // Lets time pass (interrupts served if the client has them enabled) and
     // checks the cursor where a touch may have moved it.
@@ -486,7 +492,9 @@ private:
 
     // A second start of KORIN finds the resident one and leaves it working:
     // -i opens each panel's port beside it and gives it back. With interrupts
-    // enabled, a sync byte on each panel then reaches the resident driver.
+    // enabled, a sync byte on each panel then reaches the resident driver,
+    // once the bytes a controller still had to send (the answer to a
+    // command, each PS/2 byte a millisecond on the wire) are in.
     void secondKorin(const char* command)
     {
         if (TRACE)
@@ -497,6 +505,7 @@ private:
                 r.output.find("Current Mode: [") != std::string::npos);
         if (!interrupts)
             return;
+        touchStep(LINE_QUIET);
         for (uint16_t record : panels) {
             uint16_t portId = read16(farPtr(korin, uint16_t(record + offsetof(PanelRecord, portId))));
             if (portId == PORT_ID_PS2)
@@ -505,6 +514,8 @@ private:
                 m.uart(portId).receive(0x80, m.uart(portId).baud());
             touchStep(sim::Kbc8042::WIRE_TIME + sim::MS);
             uint16_t collected = read16(farPtr(korin, uint16_t(record + offsetof(PanelRecord, packetCount))));
+            if (TRACE)
+                fprintf(stderr, "%d: sync byte on port id %u: %u report bytes collected\n", step, portId, collected);
             REQUIRE(collected == 1);
         }
     }
@@ -521,6 +532,8 @@ private:
     void writeMapping()
     {
         uint16_t record = panels[in.u8() % panels.size()];
+        if (TRACE)
+            fprintf(stderr, "%d: mapping of the record at %04X written\n", step, record);
         bool enabled = m.interruptFlag();
         m.setInterruptFlag(false);
         for (uint16_t field = offsetof(PanelRecord, llX); field <= offsetof(PanelRecord, orientation); field += 2)
@@ -531,6 +544,8 @@ private:
     // touchdiag's mouse mode settings: the five parameter fields.
     void writeModeParameters()
     {
+        if (TRACE)
+            fprintf(stderr, "%d: mode parameters written\n", step);
         bool enabled = m.interruptFlag();
         m.setInterruptFlag(false);
         write16(farPtr(korin, modeBlock), in.u8() % 4);
