@@ -2,9 +2,10 @@
 // PC with controllers on its ports, and a client that makes any sequence of
 // INT 33h calls (AX 00h..40h and 5A4Fh..5A60h, any BX, CX, DX, SI, DI, ES,
 // BP, DS) while touch bytes arrive on the panels' lines, writes the mapping
-// and mode fields as NOLDA and touchdiag do, and installs an event handler
-// and an arm callback that call INT 33h themselves. Besides ASan and UBSan it
-// checks, after every step:
+// and mode fields as NOLDA and touchdiag do, installs an event handler and
+// an arm callback that call INT 33h themselves, and starts KORIN a second
+// time (with and without -i). Besides ASan and UBSan it checks, after every
+// step:
 //  - each byte of memory that changed lies in text memory, the BIOS tick
 //    count, or a caller buffer that a function names: the save buffer of
 //    16h, the capture area of 5A5Bh, the indicator bytes of 5A5Eh (KORIN's
@@ -13,17 +14,18 @@
 //    unsupported call returns every register as passed, and SI, DI, BP, DS
 //    come back from every call;
 //  - no client routine runs inside a mouse call: a report processed there
-//    runs the client's handler on KORIN's private stack, and its own INT 33h
-//    then reuses the RegBlock (and on DOS the stack frame holding the outer
-//    caller's SS:SP) of the call in progress;
-//  - a cursor that a touch moved lies inside the bounds.
-// The simulation runs the entry on the host stack, where ASan guards the
-// frame that on DOS lies below the saved SS:SP.
+//    runs the client's handler, whose own INT 33h then overwrites the
+//    RegBlock of the call in progress;
+//  - a cursor that a touch moved lies inside the bounds;
+//  - after a second KORIN, each panel's bytes still reach the resident one.
+// The simulation runs the INT 33h entry on the host stack: the caller's
+// SS:SP, which the DOS entry keeps just above the register frame, are not
+// modelled; ASan guards that frame instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "api/korin_api.h"
@@ -115,9 +117,9 @@ uint16_t clientSegment(uint16_t segment)
 {
     if (segment < 0x1000)
         segment = uint16_t(segment + 0x1000);
-    uint16_t first = sim::InstanceTable::FIRST_SEGMENT, step = sim::InstanceTable::SEGMENT_STEP;
-    if (segment >= first && (segment - first) % step == 0 &&
-        (segment - first) / step < sim::InstanceTable::MAX_INSTANCES)
+    uint16_t first = sim::InstanceTable::FIRST_SEGMENT, stride = sim::InstanceTable::SEGMENT_STEP;
+    if (segment >= first && (segment - first) % stride == 0 &&
+        (segment - first) / stride < sim::InstanceTable::MAX_INSTANCES)
         ++segment;
     return segment;
 }
@@ -141,14 +143,16 @@ public:
         snapshot.assign(m.physical(0), m.physical(0) + MEMORY_BYTES);
     }
 
-    void install()
+    // The resident driver's answers and records, as a client finds them.
+    void findKorin()
     {
         Regs r = call(PRIV_IDENTIFY);
         REQUIRE(r.ax == ANS_IDENTIFY);
         r = call(PRIV_PANEL_LIST);
         REQUIRE(r.ax == ANS_PANEL_LIST && r.bx != 0);
         korin = r.dx;
-        for (uint16_t p = r.bx; p != 0 && panels.size() < PORT_ID_COUNT; p = read16(farPtr(korin, uint16_t(p + offsetof(PanelRecord, next)))))
+        for (uint16_t p = r.bx; p != 0 && panels.size() < PORT_ID_COUNT;
+             p = read16(farPtr(korin, uint16_t(p + offsetof(PanelRecord, next)))))
             panels.push_back(p);
         r = call(PRIV_GET_MODE_BLOCK);
         REQUIRE(r.ax == ANS_MODE_BLOCK && r.dx == korin);
@@ -654,17 +658,27 @@ private:
     int inside = 0, routineDepth = 0;
 };
 
-std::string driveC()
-{
-    static std::string path;
-    if (path.empty()) {
-        char pattern[] = "/tmp/korin_int33.XXXXXX";
-        if (!mkdtemp(pattern))
+// Drive C: for every input of a process (a fresh one per input would cost a
+// third of the time); each input starts without a korin.ini.
+class DriveC {
+public:
+    DriveC()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korin_int33.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
             abort();
-        path = pattern;
+        path_ = pattern;
     }
-    return path;
-}
+    ~DriveC() { std::filesystem::remove_all(path_); }
+    const std::string& empty()
+    {
+        std::filesystem::remove(path_ + "/korin.ini");
+        return path_;
+    }
+
+private:
+    std::string path_;
+};
 
 } // namespace
 
@@ -676,8 +690,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sim::Config config;
     const uint8_t VIDEO_MODES[] = {3, 7, 0x6E, 6};
     config.videoMode = VIDEO_MODES[setup & 3];
-    config.driveC = driveC();
-    std::remove((config.driveC + "/korin.ini").c_str());
+    static DriveC driveC;
+    config.driveC = driveC.empty();
     sim::Machine m(config);
     m.addProgram("KORIN", korinMain, "C:\\");
     std::vector<std::unique_ptr<sim::ControllerLink>> links;
@@ -690,7 +704,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     REQUIRE(r.resident);
 
     Client client(m, in);
-    client.install();
+    client.findKorin();
     client.run();
     return 0;
 }
