@@ -3,8 +3,10 @@
 KORIN is resident against the controller emulator, which follows the X
 pointer over the DOSBox window (touchemu --pointer); xdotool clicks the
 window: the Driver Info window is acknowledged, File > Open > COM1 selects
-the panel, Option > Mouse Mode > Drawing Mode switches KORIN to Select mode,
-and File > Exit ends touchdiag. Those last two clicks are held until
+the panel, Tools > Draw Test starts SKETO on COM1, whose "Exit" button is
+tapped in its graphics screen (SKETO reads the port itself, then hands it
+back to KORIN), Option > Mouse Mode > Drawing Mode switches KORIN to Select
+mode, and File > Exit ends touchdiag. Those last two clicks are held until
 KORIN's dwell presses the button, as Drawing mode wants it.
 
 Checked: touchdiag's exit code 0, the mode block of the resident KORIN
@@ -34,12 +36,38 @@ def cell(row, column):
     return ((column - 1) * width // 80 + width // 160, (row - 1) * height // 25 + height // 50)
 
 
-# (what the click does, row, column, held for a dwell)
+GRAPHICS_WINDOW = (640, 480)
+SKETO_EXIT = (436, 207)  # window pixels inside SKETO's "Exit" button
+
+
+def sketo_exit(session):
+    """Taps SKETO's "Exit" once its graphics screen is up, and waits for
+    touchdiag's text screen to come back."""
+    wait_for_window_size(session, GRAPHICS_WINDOW)
+    time.sleep(1)
+    session.touch([SKETO_EXIT])
+    wait_for_window_size(session, xdisplay.TEXT_WINDOW)
+
+
+def wait_for_window_size(session, size, seconds=30):
+    """DOSBox resizes its window with the video mode."""
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        geometry = session.xdotool("getwindowgeometry", session.window)
+        if "Geometry: %dx%d" % tuple(size) in geometry:
+            return
+        time.sleep(0.1)
+    raise RuntimeError("the DOSBox window did not become %dx%d within %d s" % (size + (seconds,)))
+
+
+# (what the click does, row, column, held for a dwell, what follows it)
 CLICKS = [
     ("acknowledge Driver Info", 16, 40, False),
     ("File", 2, 4, False),
     ("File > Open", 4, 8, False),
     ("File > Open > COM1", 6, 8, False),
+    ("Tools", 2, 22, False),
+    ("Tools > Draw Test", 6, 30, False, sketo_exit),
     ("Option", 2, 13, False),
     ("Option > Mouse Mode", 4, 20, False),
     ("Mouse Mode > Drawing Mode", 7, 20, False),
@@ -99,8 +127,10 @@ def main():
                 session.find_window()
                 session.wait_for_file("READY.TXT")
                 time.sleep(START_SECONDS)
-                for _, row, column, dwell in CLICKS:
+                for _, row, column, dwell, *then in CLICKS:
                     session.touch([cell(row, column)], hold=DWELL_HOLD if dwell else 0.3)
+                    for step in then:
+                        step(session)
                     time.sleep(SETTLE_SECONDS)
                 session.wait_for_exit()
                 failures = check(session)
