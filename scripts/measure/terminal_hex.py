@@ -12,7 +12,8 @@ terminal's loop from one input poll to the next and counts the bytes KORIN
 put into the capture buffer (its COM1 interrupt: the count before and after
 KORIN's routine). A loop pass that found bytes is a screen update: its time
 runs from the poll before it to the poll after it, so it holds one input
-poll on top of the redraw. Printed per cycle setting:
+poll on top of the redraw (and TERMTIME's own few instructions and timer
+reads on each poll and each received byte). Printed per cycle setting:
 
 - bytes sent in the stream against bytes captured (a difference is lost:
   a UART overrun while interrupts were off, or a full capture buffer), and
