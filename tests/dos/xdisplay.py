@@ -144,6 +144,25 @@ class WindowSession:
             time.sleep(0.2)
         raise RuntimeError("no DOSBox window on %s within %d s" % (self.display.name, seconds))
 
+    def window_size(self):
+        """The window's client area in pixels, (0, 0) when it is not known."""
+        fields = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", self.window).split()
+                      if "=" in line)
+        return int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
+
+    def wait_for_window_size(self, size, seconds=30):
+        """Waits until the window shows a screen of `size` (DOSBox resizes
+        it with the video mode: 640 x 480 once a program is in VGA graphics)."""
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            now = self.window_size()
+            if now == tuple(size):
+                return now
+            if self.dosbox.poll() is not None:
+                raise RuntimeError("DOSBox ended before its window was %dx%d" % tuple(size))
+            time.sleep(0.1)
+        raise RuntimeError("the window stayed %dx%d, not %dx%d, for %d s" % (now + tuple(size) + (seconds,)))
+
     def file(self, dos_name):
         return run_scenario.host_name(self.drive, dos_name)
 
