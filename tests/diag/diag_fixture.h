@@ -88,14 +88,15 @@ public:
     }
 
     // With SUITE_SCREENS set to a directory, the screen as it is now goes
-    // there as NAME.bin (4000 bytes) for scripts/diag_screens to render.
+    // there as touchdiag_NAME.bin (4000 bytes) for scripts/diag_screens to
+    // render beside the other programs' pictures.
     void saveScreen(const std::string& name)
     {
         const char* dir = std::getenv("SUITE_SCREENS");
         if (!dir || !*dir)
             return;
         std::vector<uint8_t> bytes = screen.bytes();
-        std::ofstream(std::string(dir) + "/" + name + ".bin", std::ios::binary)
+        std::ofstream(std::string(dir) + "/touchdiag_" + name + ".bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 
