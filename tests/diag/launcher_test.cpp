@@ -149,4 +149,20 @@ TEST(Launcher, AToolChosenByTouchStartsOnceTheFingerIsUp)
     EXPECT_EQ(standInButtons, 0);
 }
 
+TEST(Launcher, AFingerStillDownAfterThreeSecondsNoLongerHoldsTheToolBack)
+{
+    Session s(withPath());
+    Tools tools(s);
+    sim::ControllerLink& com1 = s.pc.serial(0);
+    ASSERT_TRUE(s.pc.run("KORIN").resident);
+    standInExitCode = 0;
+    standInButtons = -1;
+    s.tap(com1, 12, 40);
+    s.tap(com1, 2, 22);
+    s.tap(com1, 6, 30, 4000); // Draw Test, held for 4 s
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(standInButtons, 1) << "the tool waited for the lift";
+}
+
 } // namespace
