@@ -13,6 +13,8 @@ namespace {
 
 enum : uint16_t { DOS_FILE_NOT_FOUND = 2, DOS_PATH_NOT_FOUND = 3, DOS_NOT_ENOUGH_MEMORY = 8, DOS_BAD_FORMAT = 11 };
 enum : uint16_t { TOOL_PATH_SIZE = 128 };
+// How long a finger that chose the tool may stay down before it starts: 3 s.
+enum : uint16_t { LIFT_WAIT_TICKS = 55 };
 
 const char* const EXIT_TEXTS[] = {"OK", "no response", "can not switch to graphic mode", "user break", "timeout"};
 
@@ -77,6 +79,10 @@ void runTool(const char* message, const char* program)
         return;
     }
     statusSet(message);
+    // The tool opens the panel's port itself: had the driver not seen the
+    // lift by then, it would take the user's next touch for the same one
+    // and give it no press.
+    mouseWaitRelease(LIFT_WAIT_TICKS);
     screenUpdateBegin();
     SavedArea screen = {};
     bool saved = screenSave(screen) == 0;

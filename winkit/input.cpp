@@ -106,6 +106,13 @@ bool mousePressed(uint8_t button, Cell& at)
     return true;
 }
 
+void mouseWaitRelease(uint16_t maxTicks)
+{
+    uint32_t start = biosTicks();
+    while (present && (mouseCall(MOUSE_STATUS).bx & BUTTON_BITS_BOTH) != 0 && biosTicksSince(start) < maxTicks)
+        dosIdle();
+}
+
 bool keyPending() { return biosKeyAvailable(); }
 
 uint16_t keyCode(uint16_t biosKey)

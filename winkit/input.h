@@ -52,6 +52,9 @@ void mouseHide();
 // For the screen module's update bracket.
 void mouseUpdateStarts();
 void mouseUpdateEnds();
+// Waits while a mouse button is held (INT 33h function 3), for at most
+// `maxTicks` timer ticks; no wait without a mouse.
+void mouseWaitRelease(uint16_t maxTicks);
 // INT 33h function 5: whether the button was pressed since the last call,
 // and where (the cell of the last press).
 bool mousePressed(uint8_t button, Cell& at);

@@ -50,15 +50,16 @@ public:
         steps.push_back(std::move(check));
         return *this;
     }
-    // A finger on the middle of a screen cell and off again, through the
-    // controller emulator and KORIN (default mapping: raw 0..2047 across
-    // 640 x 200 virtual units, y counted from the bottom).
-    Session& tap(sim::ControllerLink& link, int row, int column)
+    // A finger on the middle of a screen cell and off again `heldMs` later,
+    // through the controller emulator and KORIN (default mapping: raw
+    // 0..2047 across 640 x 200 virtual units, y counted from the bottom).
+    Session& tap(sim::ControllerLink& link, int row, int column, int heldMs = 20)
     {
         double x = (column - 1) * 8 + 4, y = (row - 1) * 8 + 4;
         int rawX = int(std::lround(x * 2048 / 640));
         int rawY = int(std::lround(2047 - y * 2048 / 200));
-        std::string text = "raw " + std::to_string(rawX) + " " + std::to_string(rawY) + "\nwait 20ms\nlift\n";
+        std::string text = "raw " + std::to_string(rawX) + " " + std::to_string(rawY) + "\nwait " +
+                           std::to_string(heldMs) + "ms\nlift\n";
         steps.push_back([&link, text] { link.play(startup::script(text)); });
         return *this;
     }
@@ -88,14 +89,15 @@ public:
     }
 
     // With SUITE_SCREENS set to a directory, the screen as it is now goes
-    // there as NAME.bin (4000 bytes) for scripts/diag_screens to render.
+    // there as touchdiag_NAME.bin (4000 bytes) for scripts/diag_screens to
+    // render beside the other programs' pictures.
     void saveScreen(const std::string& name)
     {
         const char* dir = std::getenv("SUITE_SCREENS");
         if (!dir || !*dir)
             return;
         std::vector<uint8_t> bytes = screen.bytes();
-        std::ofstream(std::string(dir) + "/" + name + ".bin", std::ios::binary)
+        std::ofstream(std::string(dir) + "/touchdiag_" + name + ".bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
 

@@ -8,6 +8,7 @@
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "tests/diag/diag_fixture.h"
+#include "tests/mouse_call.h"
 
 namespace {
 
@@ -16,12 +17,14 @@ using namespace kit;
 
 int standInExitCode;
 std::vector<std::string> standInArguments;
+int standInButtons; // INT 33h function 3's buttons as the tool started
 
 // A tool that scribbles over the screen and the cursor shape, as the
 // graphics tools do, and ends with the exit code the test chose.
 int standInMain(int argc, char** argv, char**)
 {
     standInArguments.assign(argv, argv + argc);
+    standInButtons = mouse(3).bx;
     for (uint16_t cell = 0; cell < 2000; ++cell)
         farWrite16(farPtr(0xB800, uint16_t(cell * 2)), 0x4F58);
     biosSetCursorShape(6, 7);
@@ -125,6 +128,41 @@ TEST(Launcher, APanelOnPs2StartsTheToolWithTheSingleArgumentPs2)
     s.keys("fe");
     EXPECT_EQ(s.run().exitCode, 0);
     EXPECT_EQ(standInArguments, (std::vector<std::string>{"C:\\BIN\\PERIX.EXE", "PS2"}));
+}
+
+// A real tool opens the port: a lift that comes after its start never
+// reaches KORIN, which would then give the next touch no press.
+TEST(Launcher, AToolChosenByTouchStartsOnceTheFingerIsUp)
+{
+    Session s(withPath());
+    Tools tools(s);
+    sim::ControllerLink& com1 = s.pc.serial(0);
+    ASSERT_TRUE(s.pc.run("KORIN").resident);
+    standInExitCode = 0;
+    standInButtons = -1;
+    s.tap(com1, 12, 40); // acknowledges Driver Info
+    s.tap(com1, 2, 22);  // "Tools" on the bar
+    s.tap(com1, 6, 30);  // Draw Test
+    s.look([&] { EXPECT_EQ(s.screen.text(25, 3, 27), "Call full-screen draw...OK "); });
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(standInButtons, 0);
+}
+
+TEST(Launcher, AFingerStillDownAfterThreeSecondsNoLongerHoldsTheToolBack)
+{
+    Session s(withPath());
+    Tools tools(s);
+    sim::ControllerLink& com1 = s.pc.serial(0);
+    ASSERT_TRUE(s.pc.run("KORIN").resident);
+    standInExitCode = 0;
+    standInButtons = -1;
+    s.tap(com1, 12, 40);
+    s.tap(com1, 2, 22);
+    s.tap(com1, 6, 30, 4000); // Draw Test, held for 4 s
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    EXPECT_EQ(standInButtons, 1) << "the tool waited for the lift";
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+// TERMTIME.EXE: stays resident between the driver and touchdiag and times
+// the terminal's loop from outside it. It hooks INT 33h (the capture calls
+// give it the capture buffer; every left-button press query is one pass of
+// the loop's input poll) and the COM1 interrupt (the capture count before
+// and after the driver's routine tells how many bytes reached the buffer).
+// A pass's time runs from one poll to the next; the bytes it showed are the
+// count at the first poll, plus what arrived, minus the count at the second.
+// Only one stream is measured: the first bytes after the line was quiet for
+// two seconds following earlier bytes, until it is quiet for one second.
+// "TERMTIME.EXE show" prints what the resident copy gathered: per number of
+// bytes shown the passes, their total and longest time, and how the times
+// of the passes that showed bytes spread. Not a product program: it
+// reprograms channel 0 of the timer to count in single steps.
+#include "api/korin_api.h"
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/hw/pic8259.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/program.h"
+#include "rt/format.h"
+#include "rt/text.h"
+
+namespace {
+
+enum : uint16_t {
+    PIT_COUNTER0 = 0x40,
+    PIT_CONTROL = 0x43,
+    PIT_LATCH0 = 0x00,
+    PIT_MODE2_LOHI = 0x34, // rate generator: the count steps by one, same 18.2 Hz
+};
+enum : uint8_t {
+    MOUSE_VECTOR = 0x33,
+    COM1_VECTOR = 0x0C,
+    DRIVER_MOUSE_VECTOR = 0x66, // the driver's INT 33h entry, called through it
+    RESULTS_VECTOR = 0x67,      // far address of the resident copy's results
+};
+enum : uint16_t { MOUSE_PRESS_DATA = 5, LEFT_BUTTON = 0 };
+enum : uint32_t { QUIET_BEFORE = 37, QUIET_AFTER = 18 }; // ticks: 2 s and 1 s
+enum : uint16_t { BYTE_CLASSES = 65, RESULTS_TAKEN = 0x5454 };
+// Times of the passes that showed bytes, in steps of 256 timer steps
+// (0.215 ms); the last slot holds the longer ones.
+enum : uint16_t { TIME_SLOTS = 40, TIME_SLOT_SHIFT = 8 };
+
+enum Phase : uint16_t { WAITING_FOR_BYTES, WAITING_FOR_QUIET, READY, MEASURING, DONE };
+
+// Passes that showed the same number of bytes (the last class: that many or more).
+struct PassClass {
+    uint32_t passes;
+    uint32_t steps; // timer steps, 1193182 a second
+    uint32_t longest;
+};
+
+struct Results {
+    uint16_t taken;
+    uint16_t phase;
+    uint32_t captured; // bytes the driver put into the buffer while measuring
+    uint32_t shown;
+    uint16_t fullest;  // the largest count a poll saw
+    PassClass classes[BYTE_CLASSES];
+    uint32_t updateTimes[TIME_SLOTS];
+};
+
+PC_ENTRY_STACK(hookStack, 512);
+
+FarCode oldMouse, oldSerial;
+FarPtr capture; // null while capture is off
+Results results;
+uint32_t lastByteTick;
+bool havePoll;
+uint32_t pollTime, pollCaptured;
+uint16_t pollCount;
+
+// Timer steps since midnight, modulo 2^32 (as LOOPTIME reads them).
+uint32_t timerNow()
+{
+    outb(PIT_CONTROL, PIT_LATCH0);
+    uint16_t count = uint16_t(inb(PIT_COUNTER0));
+    count = uint16_t(count | inb(PIT_COUNTER0) << 8);
+    uint32_t ticks = biosTicks();
+    outb(PIC_MASTER_COMMAND, PIC_READ_IRR);
+    bool tickPending = inb(PIC_MASTER_COMMAND) & 1;
+    uint16_t inTick = uint16_t(0 - count);
+    if (tickPending && inTick < 0x8000)
+        ++ticks;
+    return ticks * 65536u + inTick;
+}
+
+void recordPass(uint16_t shown, uint32_t steps)
+{
+    PassClass& c = results.classes[shown < BYTE_CLASSES - 1 ? shown : BYTE_CLASSES - 1];
+    ++c.passes;
+    c.steps += steps;
+    if (steps > c.longest)
+        c.longest = steps;
+    results.shown += shown;
+    if (shown) {
+        uint32_t slot = steps >> TIME_SLOT_SHIFT;
+        ++results.updateTimes[slot < TIME_SLOTS - 1 ? slot : TIME_SLOTS - 1];
+    }
+}
+
+void onPoll()
+{
+    uint32_t now = biosTicks();
+    if (results.phase == WAITING_FOR_QUIET && now - lastByteTick >= QUIET_BEFORE)
+        results.phase = READY;
+    if (results.phase == MEASURING && now - lastByteTick >= QUIET_AFTER)
+        results.phase = DONE;
+    if (results.phase != MEASURING) {
+        havePoll = false;
+        return;
+    }
+    uint32_t time = timerNow();
+    uint16_t count = farRead16(capture);
+    if (count > results.fullest)
+        results.fullest = count;
+    if (havePoll)
+        recordPass(uint16_t(pollCount + (results.captured - pollCaptured) - count), time - pollTime);
+    else
+        results.shown += results.captured - count; // shown before the first poll, untimed
+    havePoll = true;
+    pollTime = time;
+    pollCaptured = results.captured;
+    pollCount = count;
+}
+
+void onMouse(EntryFrame& frame)
+{
+    if (frame.ax() == PRIV_CAPTURE_ON)
+        capture = farPtr(frame.dx(), frame.bx());
+    else if (frame.ax() == PRIV_CAPTURE_OFF)
+        capture = farPtr(0, 0);
+    else if (frame.ax() == MOUSE_PRESS_DATA && frame.bx() == LEFT_BUTTON && !farIsNull(capture))
+        onPoll();
+    Regs r = {};
+    r.ax = frame.ax();
+    r.bx = frame.bx();
+    r.cx = frame.cx();
+    r.dx = frame.dx();
+    r.si = frame.si();
+    r.di = frame.di();
+    r.bp = uint16_t(frame.ebp);
+    r.ds = frame.ds;
+    r.es = frame.es;
+    int86(DRIVER_MOUSE_VECTOR, r);
+    frame.setAx(r.ax);
+    frame.setBx(r.bx);
+    frame.setCx(r.cx);
+    frame.setDx(r.dx);
+    frame.setSi(r.si);
+    frame.setDi(r.di);
+    frame.es = r.es;
+}
+PC_INTERRUPT_ENTRY(mouseEntry, onMouse, hookStack);
+
+void onSerial(EntryFrame&)
+{
+    FarPtr buffer = capture;
+    uint16_t before = farIsNull(buffer) ? 0 : farRead16(buffer);
+    callAsInterrupt(oldSerial);
+    if (farIsNull(buffer))
+        return;
+    uint16_t after = farRead16(buffer);
+    if (after <= before)
+        return;
+    lastByteTick = biosTicks();
+    if (results.phase == WAITING_FOR_BYTES)
+        results.phase = WAITING_FOR_QUIET;
+    else if (results.phase == READY)
+        results.phase = MEASURING;
+    if (results.phase == MEASURING)
+        results.captured += uint32_t(after - before);
+}
+PC_INTERRUPT_ENTRY(serialEntry, onSerial, hookStack);
+
+int showResults()
+{
+    FarPtr resident;
+    farCopyIn(&resident, vectorTableEntry(RESULTS_VECTOR), sizeof resident);
+    if (farIsNull(resident) || farRead16(resident) != RESULTS_TAKEN) {
+        printOut("not resident\n");
+        return 1;
+    }
+    {
+        InterruptGuard guard;
+        farCopyIn(&results, resident, sizeof results);
+    }
+    static const char* const PHASES[] = {"no bytes", "no quiet", "no stream", "measuring", "done"};
+    printOut("phase %s captured %lu shown %lu fullest %u\n", PHASES[results.phase < 5 ? results.phase : 0],
+             (unsigned long)results.captured, (unsigned long)results.shown, unsigned(results.fullest));
+    for (uint16_t i = 0; i < BYTE_CLASSES; ++i) {
+        const PassClass& c = results.classes[i];
+        if (c.passes)
+            printOut("bytes %u%s passes %lu steps %lu longest %lu\n", unsigned(i), i == BYTE_CLASSES - 1 ? "+" : "",
+                     (unsigned long)c.passes, (unsigned long)c.steps, (unsigned long)c.longest);
+    }
+    printOut("update times");
+    for (uint16_t i = 0; i < TIME_SLOTS; ++i)
+        printOut(" %lu", (unsigned long)results.updateTimes[i]);
+    printOut("\n");
+    return 0;
+}
+
+int termtimeMain(int argc, char** argv, char**)
+{
+    if (argc == 2 && compareTextIgnoreCase(argv[1], "show") == 0)
+        return showResults();
+    if (argc != 1) {
+        printOut("usage: TERMTIME [show]\n");
+        return 1;
+    }
+    results.taken = RESULTS_TAKEN;
+    FarPtr at = farAddressOf(&results);
+    {
+        InterruptGuard guard;
+        outb(PIT_CONTROL, PIT_MODE2_LOHI);
+        outb(PIT_COUNTER0, 0);
+        outb(PIT_COUNTER0, 0);
+        farCopyOut(vectorTableEntry(RESULTS_VECTOR), &at, sizeof at);
+        oldMouse = getVector(MOUSE_VECTOR);
+        oldSerial = getVector(COM1_VECTOR);
+        setVector(DRIVER_MOUSE_VECTOR, oldMouse);
+        setVector(MOUSE_VECTOR, PC_ENTRY_ADDRESS(mouseEntry));
+        setVector(COM1_VECTOR, PC_ENTRY_ADDRESS(serialEntry));
+    }
+    printOut("timing the terminal\n");
+    dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
+    return 1;
+}
+
+} // namespace
+
+PROGRAM_ENTRY(termtimeMain)
