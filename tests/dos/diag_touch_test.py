@@ -15,11 +15,8 @@ saying "Mode = Select".
 
 Skips (exit 77) when Xvfb or xdotool is not installed.
 """
-import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -105,19 +102,9 @@ def check(session):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dos-bin", required=True)
-    parser.add_argument("--touchemu", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--work-root", default=None)
-    args = parser.parse_args()
-    missing = xdisplay.missing_x_tools()
-    if missing:
-        print("SKIP diag_touch: %s not installed (Debian: xvfb, xdotool)" % ", ".join(missing))
+    args, work = xdisplay.start_test("diag_touch", __doc__, "dos-diag-touch-")
+    if work is None:
         return xdisplay.SKIP
-    if args.work_root:
-        os.makedirs(args.work_root, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="dos-diag-touch-", dir=args.work_root)
     started = time.time()
     failures = []
     try:
@@ -136,15 +123,7 @@ def main():
                 failures = check(session)
     except RuntimeError as e:
         failures.append(str(e))
-    elapsed = time.time() - started
-    if failures:
-        print("FAIL diag_touch (%.1f s), files kept in %s" % (elapsed, work))
-        for failure in failures:
-            print("  " + failure)
-        return 1
-    print("PASS diag_touch (%.1f s)" % elapsed)
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return xdisplay.finish_test("diag_touch", failures, started, work)
 
 
 if __name__ == "__main__":

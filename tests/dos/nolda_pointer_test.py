@@ -10,12 +10,9 @@ in MOUSECLI must land within one text cell (8 virtual units) of the pointer.
 
 Skips (exit 77) when Xvfb or xdotool is not installed.
 """
-import argparse
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -117,19 +114,9 @@ def calibrate(session):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dos-bin", required=True)
-    parser.add_argument("--touchemu", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--work-root", default=None)
-    args = parser.parse_args()
-    missing = xdisplay.missing_x_tools()
-    if missing:
-        print("SKIP pointer calibration: %s not installed (Debian: xvfb, xdotool)" % ", ".join(missing))
+    args, work = xdisplay.start_test("pointer calibration", __doc__, "dos-pointer-nolda-")
+    if work is None:
         return xdisplay.SKIP
-    if args.work_root:
-        os.makedirs(args.work_root, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="dos-pointer-nolda-", dir=args.work_root)
     batch = ["KORIN.EXE > C:\\S1.OUT",
              "echo ready > C:\\READY.TXT",
              "MOUSECLI.EXE 1 60 > C:\\S2.OUT",
@@ -163,15 +150,7 @@ def main():
                 failures = check(session)
     except RuntimeError as e:
         failures.append(str(e))
-    elapsed = time.time() - started
-    if failures:
-        print("FAIL pointer calibration (%.1f s), files kept in %s" % (elapsed, work))
-        for failure in failures:
-            print("  " + failure)
-        return 1
-    print("PASS pointer calibration (%.1f s)" % elapsed)
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    return xdisplay.finish_test("pointer calibration", failures, started, work)
 
 
 if __name__ == "__main__":

@@ -9,12 +9,9 @@ down in between, and nothing for a click beside the window.
 
 Skips (exit 77) when Xvfb or xdotool is not installed.
 """
-import argparse
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -83,19 +80,9 @@ def check(lines):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--dos-bin", required=True)
-    parser.add_argument("--touchemu", required=True)
-    parser.add_argument("--dosbox", default="dosbox")
-    parser.add_argument("--work-root", default=None)
-    args = parser.parse_args()
-    missing = xdisplay.missing_x_tools()
-    if missing:
-        print("SKIP pointer: %s not installed (Debian: xvfb, xdotool)" % ", ".join(missing))
+    args, work = xdisplay.start_test("pointer", __doc__, "dos-pointer-")
+    if work is None:
         return xdisplay.SKIP
-    if args.work_root:
-        os.makedirs(args.work_root, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="dos-pointer-", dir=args.work_root)
     batch = ["KORIN.EXE > C:\\S1.OUT",
              "echo ready > C:\\READY.TXT",
              "MOUSECLI.EXE %d 60 > C:\\S2.OUT" % len(TOUCHES)]
@@ -119,16 +106,8 @@ def main():
         output = []
     if not failures:
         failures = check(output)
-    elapsed = time.time() - started
-    if failures:
-        print("FAIL pointer (%.1f s), files kept in %s" % (elapsed, work))
-        for failure in failures:
-            print("  " + failure)
-        print("  MOUSECLI printed:\n    " + "\n    ".join(output))
-        return 1
-    print("PASS pointer (%.1f s)" % elapsed)
-    shutil.rmtree(work, ignore_errors=True)
-    return 0
+    printed = ["MOUSECLI printed:"] + ["  " + line for line in output]
+    return xdisplay.finish_test("pointer", failures, started, work, printed)
 
 
 if __name__ == "__main__":

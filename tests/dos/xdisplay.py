@@ -9,10 +9,12 @@ scripts/screens and the pointer latency measurement.
             s.touch([(100, 50), (300, 150)])   # press, drag, release (window pixels)
             s.screenshot("start.png")
 """
+import argparse
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,6 +29,39 @@ TEXT_WINDOW = (640, 400)
 def missing_x_tools():
     """The X programs a window session needs that are not installed."""
     return [t for t in ("Xvfb", "xdotool") if not shutil.which(t)]
+
+
+def start_test(name, doc, prefix):
+    """The options of a window test (--dos-bin, --touchemu, --dosbox,
+    --work-root) and a fresh work folder; the folder is None, after a SKIP
+    line, when Xvfb or xdotool is missing."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--dos-bin", required=True)
+    parser.add_argument("--touchemu", required=True)
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("--work-root", default=None)
+    args = parser.parse_args()
+    missing = missing_x_tools()
+    if missing:
+        print("SKIP %s: %s not installed (Debian: xvfb, xdotool)" % (name, ", ".join(missing)))
+        return args, None
+    if args.work_root:
+        os.makedirs(args.work_root, exist_ok=True)
+    return args, tempfile.mkdtemp(prefix=prefix, dir=args.work_root)
+
+
+def finish_test(name, failures, started, work, details=()):
+    """Prints PASS or FAIL with the failures (and details) and gives the exit
+    code; a passed test's work folder goes."""
+    elapsed = time.time() - started
+    if failures:
+        print("FAIL %s (%.1f s), files kept in %s" % (name, elapsed, work))
+        for line in list(failures) + list(details):
+            print("  " + line)
+        return 1
+    print("PASS %s (%.1f s)" % (name, elapsed))
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
 
 
 class VirtualDisplay:
