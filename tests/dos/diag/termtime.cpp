@@ -21,15 +21,10 @@
 #include "pc/program.h"
 #include "rt/format.h"
 #include "rt/text.h"
+#include "tests/dos/timer_steps.h"
 
 namespace {
 
-enum : uint16_t {
-    PIT_COUNTER0 = 0x40,
-    PIT_CONTROL = 0x43,
-    PIT_LATCH0 = 0x00,
-    PIT_MODE2_LOHI = 0x34, // rate generator: the count steps by one, same 18.2 Hz
-};
 enum : uint8_t {
     MOUSE_VECTOR = 0x33,
     COM1_VECTOR = 0x0C,
@@ -71,21 +66,6 @@ uint32_t lastByteTick;
 bool havePoll;
 uint32_t pollTime, pollCaptured;
 uint16_t pollCount;
-
-// Timer steps since midnight, modulo 2^32 (as LOOPTIME reads them).
-uint32_t timerNow()
-{
-    outb(PIT_CONTROL, PIT_LATCH0);
-    uint16_t count = uint16_t(inb(PIT_COUNTER0));
-    count = uint16_t(count | inb(PIT_COUNTER0) << 8);
-    uint32_t ticks = biosTicks();
-    outb(PIC_MASTER_COMMAND, PIC_READ_IRR);
-    bool tickPending = inb(PIC_MASTER_COMMAND) & 1;
-    uint16_t inTick = uint16_t(0 - count);
-    if (tickPending && inTick < 0x8000)
-        ++ticks;
-    return ticks * 65536u + inTick;
-}
 
 void recordPass(uint16_t shown, uint32_t steps)
 {
@@ -213,11 +193,9 @@ int termtimeMain(int argc, char** argv, char**)
     }
     results.taken = RESULTS_TAKEN;
     FarPtr at = farAddressOf(&results);
+    setTimerMode(PIT_MODE2_LOHI);
     {
         InterruptGuard guard;
-        outb(PIT_CONTROL, PIT_MODE2_LOHI);
-        outb(PIT_COUNTER0, 0);
-        outb(PIT_COUNTER0, 0);
         farCopyOut(vectorTableEntry(RESULTS_VECTOR), &at, sizeof at);
         oldMouse = getVector(MOUSE_VECTOR);
         oldSerial = getVector(COM1_VECTOR);

@@ -13,17 +13,10 @@
 #include "rt/text.h"
 #include "rt/format.h"
 #include "rt/time.h"
+#include "tests/dos/timer_steps.h"
 #include "tools/common/frame.h"
 
 namespace {
-
-enum : uint16_t {
-    PIT_COUNTER0 = 0x40,
-    PIT_CONTROL = 0x43,
-    PIT_LATCH0 = 0x00,
-    PIT_MODE2_LOHI = 0x34, // rate generator: the count steps by one
-    PIT_MODE3_LOHI = 0x36, // square wave, as the BIOS leaves it
-};
 
 const TargetPosition targets[2] = {{255, 1792}, {1792, 255}};
 // PERIX's 3 x 3 grid (new firmware), of which every other target is used,
@@ -82,32 +75,6 @@ void chooseLayout(const char* name)
         measured = &gruven;
         allDone = 25;
     }
-}
-
-void setTimerMode(uint8_t mode)
-{
-    InterruptGuard guard;
-    outb(PIT_CONTROL, mode);
-    outb(PIT_COUNTER0, 0);
-    outb(PIT_COUNTER0, 0);
-}
-
-// Timer steps (1193182 per second) since midnight, modulo 2^32. A count
-// that has just started over while its tick still waits in the interrupt
-// controller belongs to the next tick.
-uint32_t timerNow()
-{
-    InterruptGuard guard;
-    outb(PIT_CONTROL, PIT_LATCH0);
-    uint16_t count = uint16_t(inb(PIT_COUNTER0));
-    count = uint16_t(count | inb(PIT_COUNTER0) << 8);
-    uint32_t ticks = biosTicks();
-    outb(PIC_MASTER_COMMAND, PIC_READ_IRR);
-    bool tickPending = inb(PIC_MASTER_COMMAND) & 1;
-    uint16_t inTick = uint16_t(0 - count);
-    if (tickPending && inTick < 0x8000)
-        ++ticks;
-    return ticks * 65536u + inTick;
 }
 
 uint32_t microseconds(uint32_t steps) { return uint32_t(steps / 1193.182 * 1000.0); }
