@@ -4,6 +4,7 @@ import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,6 +33,15 @@ def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j%d" % os.cpu_count(), "--target", "touchemu", "dos_build"],
                    check=True, stdout=subprocess.DEVNULL)
+
+
+def largest_free(text):
+    """The largest free block MEMFREE (or a program printing as it does)
+    reported: "largest N bytes"."""
+    m = re.search(r"largest (\d+) bytes", text or "")
+    if not m:
+        raise SystemExit("no free-memory figure in:\n%s" % text)
+    return int(m.group(1))
 
 
 def run(scenario, build_dir, name="measure"):

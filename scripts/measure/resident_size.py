@@ -7,19 +7,11 @@ after; and the parts of the resident image from the link map.
   scripts/measure/resident_size.py [--build DIR] [--no-build]
 """
 import os
-import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox_run  # noqa: E402
-
-
-def largest(text):
-    m = re.search(r"largest (\d+) bytes", text or "")
-    if not m:
-        raise SystemExit("MEMFREE printed no figure: %r" % text)
-    return int(m.group(1))
 
 
 def main():
@@ -36,13 +28,14 @@ def main():
     before, korin, after = dosbox_run.run(scenario, build, "resident")
     if "Driver installed" not in (korin or ""):
         raise SystemExit("KORIN did not install:\n%s" % korin)
-    drop = largest(before) - largest(after)
+    free_before, free_after = dosbox_run.largest_free(before), dosbox_run.largest_free(after)
+    drop = free_before - free_after
 
     driver = os.path.join(build, "dos", "driver")
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "resident_map.py"),
                     os.path.join(driver, "korin.elf"), os.path.join(driver, "korin.map"), "--ceiling", "9216"],
                    check=True)
-    print("largest free block before KORIN %d bytes, after %d bytes" % (largest(before), largest(after)))
+    print("largest free block before KORIN %d bytes, after %d bytes" % (free_before, free_after))
     print("KORIN resident in DOSBox: %d bytes (%.1f KiB) of conventional memory, environment included; ceiling 9216"
           % (drop, drop / 1024.0))
     return 0

@@ -7,18 +7,10 @@ next to the largest block MEMFREE finds with KORIN alone.
   scripts/measure/touchdiag_memory.py [--build DIR] [--no-build]
 """
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox_run  # noqa: E402
-
-
-def largest(text):
-    m = re.search(r"largest (\d+) bytes", text or "")
-    if not m:
-        raise SystemExit("no free-memory figure in:\n%s" % text)
-    return int(m.group(1))
 
 
 def main():
@@ -38,10 +30,11 @@ def main():
     if "Driver installed" not in (korin or ""):
         raise SystemExit("KORIN did not install:\n%s" % korin)
     size = os.path.getsize(os.path.join(build, "dos", "bin", "TOUCHDIA.EXE"))
-    child = largest(touchdiag)
+    child = dosbox_run.largest_free(touchdiag)
+    korin_only = dosbox_run.largest_free(alone)
     print("TOUCHDIA.EXE: %d bytes" % size)
     print("largest free block with KORIN resident %d bytes; for a tool started by touchdiag %d bytes "
-          "(touchdiag and its environment take %d bytes)" % (largest(alone), child, largest(alone) - child))
+          "(touchdiag and its environment take %d bytes)" % (korin_only, child, korin_only - child))
     return 0
 
 
