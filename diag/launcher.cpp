@@ -11,7 +11,6 @@
 
 namespace {
 
-enum : uint16_t { DOS_FILE_NOT_FOUND = 2, DOS_PATH_NOT_FOUND = 3, DOS_NOT_ENOUGH_MEMORY = 8, DOS_BAD_FORMAT = 11 };
 enum : uint16_t { TOOL_PATH_SIZE = 128 };
 // How long a finger that chose the tool may stay down before it starts: 3 s.
 enum : uint16_t { LIFT_WAIT_TICKS = 55 };
@@ -88,12 +87,12 @@ void runTool(const char* message, const char* program)
     bool saved = screenSave(screen) == 0;
 
     char path[TOOL_PATH_SIZE];
-    uint8_t exitCode = 0;
+    ChildEnd end = {};
     uint16_t error = DOS_FILE_NOT_FOUND;
     if (findProgram(program, path)) {
         char tail[PORT_NAME_SIZE + 1];
         copyText(tail, sizeof tail, portName(selectionCopy.portId));
-        error = dosExec(path, tail, &exitCode);
+        error = dosExec(path, tail, &end);
     }
 
     cursorSetShape(HIDDEN_CURSOR);
@@ -101,7 +100,7 @@ void runTool(const char* message, const char* program)
         screenRestore(screen);
     if (error != 0)
         statusAppend(startErrorText(error));
-    else if (exitCode < sizeof EXIT_TEXTS / sizeof EXIT_TEXTS[0])
-        statusAppend(EXIT_TEXTS[exitCode]);
+    else if (end.exitCode < sizeof EXIT_TEXTS / sizeof EXIT_TEXTS[0])
+        statusAppend(EXIT_TEXTS[end.exitCode]);
     screenUpdateEnd();
 }

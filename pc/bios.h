@@ -5,6 +5,12 @@
 bool biosKeyAvailable();
 uint16_t biosReadKey(); // scan code in the high byte, ASCII in the low byte
 
+// Ctrl-Break: the keyboard interrupt calls INT 1Bh (DOS's handler notes it
+// for INT 23h) and leaves BIOS_BREAK_KEY in the buffer. Ctrl-C is a key
+// like others, with ASCII 03h, until DOS reads it.
+enum : uint8_t { BIOS_BREAK_VECTOR = 0x1B, ASCII_CTRL_C = 0x03 };
+enum : uint16_t { BIOS_BREAK_KEY = 0x0000 };
+
 uint8_t biosVideoMode(); // 0040:0049
 void biosSetCursorShape(uint8_t startLine, uint8_t endLine);
 // Page 0's cursor shape: start scan line in the high byte, end in the low one.

@@ -14,10 +14,51 @@ void dosFreeEnvironment();
 // Offset in the program segment just past the end of its static data.
 uint16_t staticDataEnd();
 
-// Runs a child program and waits for it. Returns 0 and the child's exit code
-// in *exitCode, or the DOS error code (2 file not found, 8 not enough memory,
-// ...) when it could not be started.
-uint16_t dosExec(const char* path, const char* commandTail, uint8_t* exitCode);
+// DOS error codes (as function 59h lists them) that the suite and the
+// simulated DOS name.
+enum : uint16_t {
+    DOS_FILE_NOT_FOUND = 2,
+    DOS_PATH_NOT_FOUND = 3,
+    DOS_TOO_MANY_OPEN_FILES = 4,
+    DOS_ACCESS_DENIED = 5,
+    DOS_INVALID_HANDLE = 6,
+    DOS_NOT_ENOUGH_MEMORY = 8,
+    DOS_BAD_FORMAT = 11,
+    DOS_INVALID_DRIVE = 15,
+    DOS_FAIL_ON_INT24 = 83, // the critical error handler answered Fail
+    DOS_INVALID_PARAMETER = 87,
+};
+
+// The vectors DOS keeps in a program's PSP and puts back when it ends: the
+// return address, Ctrl-C (INT 23h, run at DOS's next check after Ctrl-Break
+// or Ctrl-C) and the critical error handler (INT 24h).
+enum : uint8_t { DOS_TERMINATE_VECTOR = 0x22, DOS_BREAK_VECTOR = 0x23, DOS_CRITICAL_ERROR_VECTOR = 0x24 };
+
+// INT 24h: AH describes the failed operation, DI's low byte is the error and
+// the handler answers in AL.
+enum : uint8_t {
+    CRITICAL_WRITING = 0x01,
+    CRITICAL_AREA_DATA = 0x06,
+    CRITICAL_ALLOW_FAIL = 0x08,
+    CRITICAL_ALLOW_RETRY = 0x10,
+    CRITICAL_ALLOW_IGNORE = 0x20,
+};
+enum : uint8_t { CRITICAL_WRITE_PROTECTED = 0, CRITICAL_NOT_READY = 2 };
+enum : uint8_t { CRITICAL_IGNORE = 0, CRITICAL_RETRY = 1, CRITICAL_ABORT = 2, CRITICAL_FAIL = 3 };
+
+// How a child program ended (function 4Dh): AH, the way DOS ended it, and
+// AL, its exit code (0 unless it ended normally or stayed resident).
+enum : uint8_t { DOS_END_NORMAL = 0, DOS_END_CTRL_C = 1, DOS_END_CRITICAL_ERROR = 2, DOS_END_RESIDENT = 3 };
+struct ChildEnd {
+    uint8_t exitCode;
+    uint8_t how;
+};
+
+// Runs a child program and waits for it. DOS hands the child `path` as its
+// own name exactly as given here, so a caller passes a fully qualified one.
+// Returns 0 and how the child ended in *end, or the DOS error code when it
+// could not be started.
+uint16_t dosExec(const char* path, const char* commandTail, ChildEnd* end);
 
 // Files through DOS handles. Each call returns -1 on failure and leaves the
 // DOS error code for dosLastError().
@@ -47,7 +88,7 @@ int16_t dosDelete(const char* path);
 int16_t dosRename(const char* from, const char* to);
 // File attributes (function 4300h), or -1 when the path does not exist.
 int16_t dosFileAttributes(const char* path);
-enum : uint16_t { DOS_ATTR_DIRECTORY = 0x10 };
+enum : uint16_t { DOS_ATTR_READ_ONLY = 0x01, DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ARCHIVE = 0x20 };
 
 // A key from standard input without echo (function 08h).
 uint8_t dosReadKeyNoEcho();

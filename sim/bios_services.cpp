@@ -2,6 +2,7 @@
 // the data area, and the services the suite calls.
 #include <cstring>
 
+#include "pc/bios.h"
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
 #include "pc/hw/vga.h"
@@ -12,6 +13,8 @@ namespace sim {
 namespace {
 
 constexpr uint16_t BDA_VIDEO_MODE = 0x449;
+constexpr uint16_t BDA_BREAK_FLAG = 0x471; // bit 7: Ctrl-Break was pressed
+constexpr uint8_t BREAK_SEEN = 0x80;
 
 // Where the two copies of the 8x8 font sit: the video BIOS's, which INT 10h
 // AX=1130h names, and the PC BIOS's own at its fixed address.
@@ -56,12 +59,29 @@ void Machine::Impl::installBios()
         FarCode handler = m.systemRoutine("irq" + std::to_string(irq), [&m, irq](Regs&) { endOfInterrupt(m, irq); });
         m.setVectorOf(irqVector(uint16_t(irq)), handler);
     }
+    // Ctrl with Break (the Scroll Lock key) empties the buffer, sets the
+    // data area's break flag, calls INT 1Bh and leaves 0000h; Ctrl with a
+    // letter gives its control code.
     m.setVectorOf(KEYBOARD_VECTOR, m.systemRoutine("keyboard", [this, &m](Regs&) {
         uint8_t scan = m.in(KBC_DATA);
-        if (!(scan & 0x80))
-            keys.push_back(keyOfScanCode(scan));
+        uint8_t key = uint8_t(scan & ~SCAN_RELEASED);
+        if (key == SCAN_CTRL) {
+            ctrlDown = !(scan & SCAN_RELEASED);
+        } else if (!(scan & SCAN_RELEASED) && ctrlDown && key == SCAN_SCROLL_LOCK) {
+            keys.clear();
+            memory[BDA_BREAK_FLAG] |= BREAK_SEEN;
+            Regs r{};
+            m.callInterrupt(BIOS_BREAK_VECTOR, r);
+            keys.push_back(BIOS_BREAK_KEY);
+        } else if (!(scan & SCAN_RELEASED)) {
+            uint16_t code = keyOfScanCode(scan);
+            if (ctrlDown && (code & 0xFF) >= 'a' && (code & 0xFF) <= 'z')
+                code = uint16_t((code & 0xFF00) | ((code & 0xFF) & 0x1F));
+            keys.push_back(code);
+        }
         endOfInterrupt(m, KBC_IRQ_KEYBOARD);
     }));
+    m.setVectorOf(BIOS_BREAK_VECTOR, m.systemRoutine("bios break", [](Regs&) {}));
 
     m.setVectorOf(0x15, m.systemRoutine("int15", [this, &m, &cfg](Regs& r) {
         if (r.ax == 0xC204) { // pointing device: read device type (BH = 0, a mouse)

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/program.h"
 #include "sim/machine_impl.h"
@@ -171,59 +173,117 @@ void Machine::writeFile(const std::string& dosPath, const std::string& contents)
     out << contents;
 }
 
-void Machine::addProgram(const std::string& name, ProgramMain main, const std::string& directory)
+// DOS's own handlers: its INT 1Bh notes Ctrl-Break for the next check; the
+// shell's INT 23h and INT 24h end the program (the latter answers Abort, as
+// a user at the shell's question would), leaving every vector it hooked as
+// it was.
+void Machine::Impl::installDosVectors()
 {
-    impl_->programs[upper(name)] = ProgramEntry{main, upper(directory)};
+    machine.setVectorOf(BIOS_BREAK_VECTOR, machine.systemRoutine("dos break", [this](Regs&) { breakPending = true; }));
+    machine.setVectorOf(DOS_BREAK_VECTOR, machine.systemRoutine("dos ctrl-c", [](Regs&) {
+        throw ProgramExit{0, Termination::CtrlC};
+    }));
+    machine.setVectorOf(DOS_CRITICAL_ERROR_VECTOR, machine.systemRoutine("shell critical error", [this](Regs& r) {
+        char text[96];
+        snprintf(text, sizeof text, "\r\n%s %s drive %c\r\nAbort, Retry, Fail?",
+                 uint8_t(r.di) == CRITICAL_WRITE_PROTECTED ? "Write protect error" : "Not ready error",
+                 (r.ax >> 8) & CRITICAL_WRITING ? "writing" : "reading", char('A' + uint8_t(r.ax)));
+        console += text;
+        r.ax = uint16_t((r.ax & 0xFF00) | CRITICAL_ABORT);
+    }));
 }
 
+void Machine::addProgram(const std::string& name, ProgramMain main, const std::string& directory)
+{
+    std::string dir = upper(directory);
+    impl_->programs[upper(name)] = ProgramEntry{main, dir};
+    // Installed: the file is where DOS and a PATH search look for it.
+    std::string file = dir + upper(name) + ".EXE";
+    std::filesystem::path host = impl_->hostPathOf(file);
+    std::filesystem::create_directories(host.parent_path());
+    if (!std::filesystem::exists(host))
+        writeFile(file, "MZ");
+}
+
+// The shell finds the program in its directory, as along the PATH, and hands
+// it its fully qualified name.
 RunResult Machine::run(const std::string& commandLine)
 {
     size_t space = commandLine.find(' ');
-    std::string path = commandLine.substr(0, space);
+    std::string word = commandLine.substr(0, space);
     std::string tail = space == std::string::npos ? "" : commandLine.substr(space);
+    std::vector<std::string> parts = splitComponents(word.size() >= 2 && word[1] == ':' ? word.substr(2) : word);
+    std::string file = parts.empty() ? "" : upper(parts.back());
+    std::string name = file.substr(0, file.find('.'));
     size_t before = impl_->console.size();
     size_t errorsBefore = impl_->errorConsole.size();
-    int residentBefore = residentCount();
     RunResult result;
+    auto program = impl_->programs.find(name);
+    if (name.empty() || program == impl_->programs.end()) {
+        result.started = false;
+        return result;
+    }
     uint8_t code = 0;
-    uint16_t error = impl_->exec(path, tail, &code);
-    result.started = error == 0;
+    impl_->runProgram(name, program->second, program->second.directory + name + ".EXE", tail, &code,
+                      &result.termination);
     result.exitCode = code;
-    result.resident = residentCount() > residentBefore;
+    result.resident = result.termination == Termination::Resident;
     result.output = impl_->console.substr(before);
     result.errorOutput = impl_->errorConsole.substr(errorsBefore);
     return result;
 }
 
-uint16_t Machine::exec(const std::string& path, const std::string& tail, uint8_t* exitCode)
+uint16_t Machine::exec(const std::string& path, const std::string& tail, uint8_t* exitCode, Termination* how)
 {
-    return impl_->exec(path, tail, exitCode);
+    return impl_->exec(path, tail, exitCode, how);
 }
 
-uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, uint8_t* exitCode)
+// As MS-DOS's EXEC: the file must be where the path names it (no search),
+// and the child gets the path as its own name exactly as the caller wrote it.
+uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, uint8_t* exitCode, Termination* how)
 {
-    // The program is found by its name; where it lives is its installed directory.
-    std::vector<std::string> parts = splitComponents(path.size() >= 2 && path[1] == ':' ? path.substr(2) : path);
-    std::string file = parts.empty() ? "" : upper(parts.back());
+    char drive;
+    std::vector<std::string> parts;
+    if (!dosComponents(path, drive, parts) || parts.empty()) {
+        lastDosError = DOS_PATH_NOT_FOUND;
+        return lastDosError;
+    }
+    if (uint16_t error = driveRefuses(drive, false))
+        return error;
+    std::string file = parts.back();
+    parts.pop_back();
+    std::string directory = std::string(1, drive) + ":\\";
+    for (const std::string& p : parts)
+        directory += p + "\\";
     std::string name = file.substr(0, file.find('.'));
     auto program = programs.find(name);
-    if (name.empty() || program == programs.end()) {
-        lastDosError = 2;
-        return 2;
+    if (program == programs.end() || program->second.directory != directory || findHostPath(path).empty()) {
+        lastDosError = DOS_FILE_NOT_FOUND;
+        return lastDosError;
     }
+    if (instances.freeSlots() == 0) {
+        lastDosError = DOS_NOT_ENOUGH_MEMORY;
+        return lastDosError;
+    }
+    runProgram(name, program->second, path, tail, exitCode, how);
+    return 0;
+}
+
+void Machine::Impl::runProgram(const std::string& name, const ProgramEntry& program, const std::string& argv0,
+                               const std::string& tail, uint8_t* exitCode, Termination* how)
+{
+    *how = Termination::Normal;
     if (machine.config().processor != Processor::I386) {
         std::string message = processorRequiredMessage;
         console += message.substr(0, message.find('$'));
         *exitCode = PROCESSOR_EXIT_CODE;
-        return 0;
+        return;
     }
     int child = instances.create(name);
-    if (child < 0) {
-        lastDosError = 8;
-        return 8;
-    }
+    if (child < 0)
+        throw MachineFault("no room for another program instance");
 
-    std::vector<std::string> args{program->second.directory + name + ".EXE"};
+    std::vector<std::string> args{argv0};
     std::istringstream words(tail);
     for (std::string w; words >> w;)
         args.push_back(w);
@@ -237,24 +297,32 @@ uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, u
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    // DOS keeps the parent's INT 22h, 23h and 24h in the child's PSP and
+    // puts them back whenever the child ends; every other vector stays as
+    // the child left it.
+    FarCode kept[3];
+    for (int i = 0; i < 3; ++i)
+        kept[i] = machine.getVectorOf(uint8_t(DOS_TERMINATE_VECTOR + i));
     int code = 0;
-    bool resident = false;
+    Termination ended = Termination::Normal;
     {
         FlagSet enabled(machine, true);
         InstanceScope scope(instances, child);
         try {
-            code = program->second.main(int(args.size()), argv.data(), envp.data());
+            code = program.main(int(args.size()), argv.data(), envp.data());
         } catch (const ProgramExit& exit) {
             code = exit.code;
-            resident = exit.resident;
+            ended = exit.termination;
         }
     }
-    if (resident)
+    for (int i = 0; i < 3; ++i)
+        machine.setVectorOf(uint8_t(DOS_TERMINATE_VECTOR + i), kept[i]);
+    if (ended == Termination::Resident)
         instances.setResident(child);
     else
         instances.release(child);
     *exitCode = uint8_t(code);
-    return 0;
+    *how = ended;
 }
 
 namespace {
@@ -268,96 +336,191 @@ int16_t fail(Machine::Impl& impl, uint16_t code)
 uint16_t errorOf(int e)
 {
     switch (e) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE: case ENFILE: return 4;
-    default: return 5;
+    case ENOENT: return DOS_FILE_NOT_FOUND;
+    case ENOTDIR: return DOS_PATH_NOT_FOUND;
+    case EMFILE: case ENFILE: return DOS_TOO_MANY_OPEN_FILES;
+    default: return DOS_ACCESS_DENIED;
     }
 }
 
-int16_t addFile(Machine::Impl& impl, int fd)
+int16_t addFile(Machine::Impl& impl, int fd, char drive)
 {
     auto& files = impl.files;
     for (int16_t h = 5; h < 20; ++h) {
         if (!files.count(h)) {
-            files[h] = OpenFile{fd};
+            files[h] = OpenFile{fd, drive};
             return h;
         }
     }
     ::close(fd);
-    return fail(impl, 4);
+    return fail(impl, DOS_TOO_MANY_OPEN_FILES);
 }
 
 } // namespace
 
+char Machine::Impl::driveOf(const std::string& dosPath) const { return driveLetterOf(dosPath, currentDrive); }
+
+void Machine::Impl::checkBreak(bool consoleCall)
+{
+    if (!consoleCall && !machine.config().breakOn)
+        return;
+    // DOS reads a Ctrl-C it finds next in the keyboard buffer; the 0000h
+    // that Ctrl-Break left there goes with it.
+    bool ctrlC = !keys.empty() && (keys.front() & 0xFF) == ASCII_CTRL_C;
+    if (!breakPending && !ctrlC)
+        return;
+    if (ctrlC || (!keys.empty() && keys.front() == BIOS_BREAK_KEY))
+        keys.pop_front();
+    breakPending = false;
+    console += "^C\r\n";
+    Regs r{};
+    machine.callInterrupt(DOS_BREAK_VECTOR, r);
+}
+
+uint16_t Machine::Impl::driveRefuses(char drive, bool writing)
+{
+    // A handler that answers Retry is asked again; DOS would ask forever.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        auto it = drives.find(drive);
+        if (it == drives.end())
+            return 0;
+        DriveState state = it->second.state;
+        if (state == DriveState::Ready || (state == DriveState::WriteProtected && !writing))
+            return 0;
+        // Ignore is not offered: DOS takes it as Fail.
+        uint8_t operation = uint8_t(CRITICAL_ALLOW_FAIL | CRITICAL_ALLOW_RETRY | CRITICAL_AREA_DATA |
+                                    (writing ? CRITICAL_WRITING : 0));
+        Regs r{};
+        r.ax = uint16_t(operation << 8 | (drive - 'A'));
+        r.di = state == DriveState::WriteProtected ? CRITICAL_WRITE_PROTECTED : CRITICAL_NOT_READY;
+        machine.callInterrupt(DOS_CRITICAL_ERROR_VECTOR, r);
+        uint8_t answer = uint8_t(r.ax);
+        if (answer == CRITICAL_RETRY)
+            continue;
+        if (answer == CRITICAL_ABORT)
+            throw ProgramExit{0, Termination::CriticalError};
+        lastDosError = DOS_FAIL_ON_INT24;
+        return lastDosError;
+    }
+    throw MachineFault("the critical error handler answers Retry for ever");
+}
+
 void Machine::dosExit(uint8_t code)
 {
-    throw ProgramExit{code, false};
+    throw ProgramExit{code, Termination::Normal};
 }
 
 void Machine::dosKeepResident(uint16_t paragraphs, uint8_t code)
 {
     if (config_.refuseResident)
         return;
-    throw ProgramExit{code, true};
+    throw ProgramExit{code, Termination::Resident};
+}
+
+void Machine::setReadOnly(const std::string& dosPath, bool readOnly)
+{
+    std::string host = impl_->findHostPath(dosPath);
+    if (host.empty())
+        throw MachineFault("read-only mark for a file that does not exist: " + dosPath);
+    if (readOnly)
+        impl_->readOnlyFiles.insert(host);
+    else
+        impl_->readOnlyFiles.erase(host);
+}
+
+void Machine::setDriveState(char drive, DriveState state)
+{
+    impl_->drives.at(char(toupper(uint8_t(drive)))).state = state;
+}
+
+void Machine::setFreeBytes(char drive, long long bytes)
+{
+    impl_->drives.at(char(toupper(uint8_t(drive)))).freeBytes = bytes;
 }
 
 int16_t Machine::dosOpen(const char* path, uint8_t access)
 {
+    impl_->checkBreak(false);
+    if (uint16_t error = impl_->driveRefuses(impl_->driveOf(path), false))
+        return fail(*impl_, error);
     std::string host = impl_->findHostPath(path);
     if (host.empty())
-        return fail(*impl_, 2);
+        return fail(*impl_, DOS_FILE_NOT_FOUND);
     struct stat st;
     if (::stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
-        return fail(*impl_, 5);
+        return fail(*impl_, DOS_ACCESS_DENIED);
+    if (access != DOS_READ && impl_->readOnlyFiles.count(host))
+        return fail(*impl_, DOS_ACCESS_DENIED);
     int flags = access == DOS_WRITE ? O_WRONLY : access == DOS_READ_WRITE ? O_RDWR : O_RDONLY;
     int fd = ::open(host.c_str(), flags);
     if (fd < 0)
         return fail(*impl_, errorOf(errno));
-    return addFile(*impl_, fd);
+    return addFile(*impl_, fd, impl_->driveOf(path));
 }
 
 int16_t Machine::dosCreate(const char* path)
 {
+    impl_->checkBreak(false);
+    if (uint16_t error = impl_->driveRefuses(impl_->driveOf(path), true))
+        return fail(*impl_, error);
     std::string host = impl_->hostPathOf(path);
     if (host.empty())
-        return fail(*impl_, 3);
+        return fail(*impl_, DOS_PATH_NOT_FOUND);
+    if (impl_->readOnlyFiles.count(host))
+        return fail(*impl_, DOS_ACCESS_DENIED);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
-        return fail(*impl_, errno == ENOENT ? 3 : errorOf(errno));
-    return addFile(*impl_, fd);
+        return fail(*impl_, errno == ENOENT ? uint16_t(DOS_PATH_NOT_FOUND) : errorOf(errno));
+    return addFile(*impl_, fd, impl_->driveOf(path));
 }
 
 int16_t Machine::dosRead(int16_t handle, void* buffer, uint16_t count)
 {
+    impl_->checkBreak(handle == DOS_STDIN);
     if (handle == DOS_STDIN)
         return 0;
     auto it = impl_->files.find(handle);
     if (it == impl_->files.end())
-        return fail(*impl_, 6);
+        return fail(*impl_, DOS_INVALID_HANDLE);
+    if (uint16_t error = impl_->driveRefuses(it->second.drive, false))
+        return fail(*impl_, error);
     ssize_t n = ::read(it->second.fd, buffer, count);
-    return n < 0 ? fail(*impl_, 5) : int16_t(n);
+    return n < 0 ? fail(*impl_, DOS_ACCESS_DENIED) : int16_t(n);
 }
 
+// A full drive takes what fits and no more; DOS reports it by the count
+// alone, without an error.
 int16_t Machine::dosWrite(int16_t handle, const void* buffer, uint16_t count)
 {
-    if (handle == DOS_STDOUT || handle == DOS_STDERR) {
+    bool console = handle == DOS_STDOUT || handle == DOS_STDERR;
+    impl_->checkBreak(console);
+    if (console) {
         std::string& out = handle == DOS_STDOUT ? impl_->console : impl_->errorConsole;
         out.append(static_cast<const char*>(buffer), count);
         return int16_t(count);
     }
     auto it = impl_->files.find(handle);
     if (it == impl_->files.end())
-        return fail(*impl_, 6);
+        return fail(*impl_, DOS_INVALID_HANDLE);
+    if (uint16_t error = impl_->driveRefuses(it->second.drive, true))
+        return fail(*impl_, error);
+    Drive& drive = impl_->drives.at(it->second.drive);
+    if (drive.freeBytes >= 0 && count > drive.freeBytes)
+        count = uint16_t(drive.freeBytes);
     ssize_t n = ::write(it->second.fd, buffer, count);
-    return n < 0 ? fail(*impl_, 5) : int16_t(n);
+    if (n < 0)
+        return fail(*impl_, DOS_ACCESS_DENIED);
+    if (drive.freeBytes >= 0)
+        drive.freeBytes -= n;
+    return int16_t(n);
 }
 
 int16_t Machine::dosClose(int16_t handle)
 {
+    impl_->checkBreak(false);
     auto it = impl_->files.find(handle);
     if (it == impl_->files.end())
-        return fail(*impl_, 6);
+        return fail(*impl_, DOS_INVALID_HANDLE);
     ::close(it->second.fd);
     impl_->files.erase(it);
     return 0;
@@ -368,15 +531,17 @@ uint16_t Machine::dosLastError()
 
 uint8_t Machine::dosCurrentDrive()
 {
+    impl_->checkBreak(false);
     return uint8_t(impl_->currentDrive - 'A');
 }
 
 int16_t Machine::dosCurrentDirectory(uint8_t drive, char* buffer64)
 {
+    impl_->checkBreak(false);
     char letter = drive == 0 ? impl_->currentDrive : char('A' + drive - 1);
     auto it = impl_->drives.find(letter);
     if (it == impl_->drives.end())
-        return fail(*impl_, 15);
+        return fail(*impl_, DOS_INVALID_DRIVE);
     const std::string& dir = it->second.currentDirectory;
     size_t n = dir.size() < 63 ? dir.size() : 63;
     for (size_t i = 0; i < n; ++i)
@@ -387,9 +552,10 @@ int16_t Machine::dosCurrentDirectory(uint8_t drive, char* buffer64)
 
 int16_t Machine::dosSetCurrentDrive(uint8_t drive)
 {
+    impl_->checkBreak(false);
     char letter = char('A' + drive);
     if (drive >= 26 || !impl_->drives.count(letter))
-        return fail(*impl_, 15);
+        return fail(*impl_, DOS_INVALID_DRIVE);
     impl_->currentDrive = letter;
     return 0;
 }
@@ -398,15 +564,18 @@ int16_t Machine::dosSetCurrentDrive(uint8_t drive)
 // succeeds; a missing drive is a path not found.
 int16_t Machine::dosChangeDirectory(const char* path)
 {
+    impl_->checkBreak(false);
     std::string dosPath = path;
     char drive;
     std::vector<std::string> parts;
     if (!impl_->dosComponents(dosPath, drive, parts))
-        return fail(*impl_, 3);
+        return fail(*impl_, DOS_PATH_NOT_FOUND);
+    if (uint16_t error = impl_->driveRefuses(drive, false))
+        return fail(*impl_, error);
     std::string host = impl_->findHostPath(dosPath);
     struct stat st;
     if (dosPath.empty() || host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(*impl_, 3);
+        return fail(*impl_, DOS_PATH_NOT_FOUND);
     std::string current;
     for (const std::string& p : parts)
         current += (current.empty() ? "" : "\\") + p;
@@ -414,63 +583,94 @@ int16_t Machine::dosChangeDirectory(const char* path)
     return 0;
 }
 
+// A directory takes a cluster: on a full drive DOS answers access denied.
 int16_t Machine::dosMakeDirectory(const char* path)
 {
+    impl_->checkBreak(false);
+    char drive = impl_->driveOf(path);
+    if (uint16_t error = impl_->driveRefuses(drive, true))
+        return fail(*impl_, error);
     std::string host = impl_->hostPathOf(path);
     if (host.empty())
-        return fail(*impl_, 3);
+        return fail(*impl_, DOS_PATH_NOT_FOUND);
+    if (impl_->drives.at(drive).freeBytes == 0)
+        return fail(*impl_, DOS_ACCESS_DENIED);
     if (::mkdir(host.c_str(), 0755) != 0)
-        return fail(*impl_, errno == ENOENT ? 3 : 5);
+        return fail(*impl_, errno == ENOENT ? DOS_PATH_NOT_FOUND : DOS_ACCESS_DENIED);
     return 0;
 }
 
 int16_t Machine::dosDelete(const char* path)
 {
+    impl_->checkBreak(false);
+    if (uint16_t error = impl_->driveRefuses(impl_->driveOf(path), true))
+        return fail(*impl_, error);
     std::string host = impl_->findHostPath(path);
     struct stat st;
     if (host.empty() || ::stat(host.c_str(), &st) != 0)
-        return fail(*impl_, 2);
-    if (S_ISDIR(st.st_mode) || ::unlink(host.c_str()) != 0)
-        return fail(*impl_, 5);
+        return fail(*impl_, DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode) || impl_->readOnlyFiles.count(host) || ::unlink(host.c_str()) != 0)
+        return fail(*impl_, DOS_ACCESS_DENIED);
     return 0;
 }
 
-// As DOS: the new name must not exist (error 5, access denied).
+// As DOS: the new name must not exist (error 5, access denied). A read-only
+// file may be renamed and stays read-only.
 int16_t Machine::dosRename(const char* from, const char* to)
 {
+    impl_->checkBreak(false);
+    if (uint16_t error = impl_->driveRefuses(impl_->driveOf(from), true))
+        return fail(*impl_, error);
     std::string source = impl_->findHostPath(from);
     if (source.empty())
-        return fail(*impl_, 2);
+        return fail(*impl_, DOS_FILE_NOT_FOUND);
     if (!impl_->findHostPath(to).empty())
-        return fail(*impl_, 5);
+        return fail(*impl_, DOS_ACCESS_DENIED);
     std::string target = impl_->hostPathOf(to);
     if (target.empty())
-        return fail(*impl_, 3);
+        return fail(*impl_, DOS_PATH_NOT_FOUND);
     if (std::rename(source.c_str(), target.c_str()) != 0)
-        return fail(*impl_, errno == ENOENT ? 3 : 5);
+        return fail(*impl_, errno == ENOENT ? DOS_PATH_NOT_FOUND : DOS_ACCESS_DENIED);
+    if (impl_->readOnlyFiles.erase(source))
+        impl_->readOnlyFiles.insert(target);
     return 0;
 }
 
 int16_t Machine::dosFileAttributes(const char* path)
 {
+    impl_->checkBreak(false);
+    if (uint16_t error = impl_->driveRefuses(impl_->driveOf(path), false))
+        return fail(*impl_, error);
     std::string host = impl_->findHostPath(path);
     struct stat st;
     if (host.empty() || ::stat(host.c_str(), &st) != 0)
-        return fail(*impl_, 2);
-    return S_ISDIR(st.st_mode) ? int16_t(DOS_ATTR_DIRECTORY) : int16_t(0x20);
+        return fail(*impl_, DOS_FILE_NOT_FOUND);
+    if (S_ISDIR(st.st_mode))
+        return int16_t(DOS_ATTR_DIRECTORY);
+    return int16_t(DOS_ATTR_ARCHIVE | (impl_->readOnlyFiles.count(host) ? DOS_ATTR_READ_ONLY : 0));
 }
 
 // An extended key comes as 0 and then its scan code, as DOS delivers it.
+// Function 08h is console input: a Ctrl-C or Ctrl-Break, there first or
+// arriving during the wait, runs INT 23h, and a handler that returns has
+// the call start again.
 uint8_t Machine::dosReadKeyNoEcho()
 {
-    if (uint8_t scan = impl_->pendingScanCode) {
-        impl_->pendingScanCode = 0;
-        return scan;
+    for (;;) {
+        impl_->checkBreak(true);
+        if (uint8_t scan = impl_->pendingScanCode) {
+            impl_->pendingScanCode = 0;
+            return scan;
+        }
+        uint16_t key = impl_->takeKey();
+        if ((key & 0xFF) == ASCII_CTRL_C || impl_->breakPending) {
+            impl_->keys.push_front(key);
+            continue;
+        }
+        if ((key & 0xFF) == 0)
+            impl_->pendingScanCode = uint8_t(key >> 8);
+        return uint8_t(key);
     }
-    uint16_t key = impl_->takeKey();
-    if ((key & 0xFF) == 0)
-        impl_->pendingScanCode = uint8_t(key >> 8);
-    return uint8_t(key);
 }
 
 } // namespace sim

@@ -52,26 +52,40 @@ void InstanceTable::reset()
     slots_[0].alive = true;
     slots_[0].name = "COMMAND";
     current_ = 0;
+    lastCreated_ = 0;
 }
 
 int InstanceTable::create(const std::string& name)
 {
-    for (int i = 1; i < MAX_INSTANCES; ++i) {
+    for (int step = 1; step < MAX_INSTANCES; ++step) {
+        int i = 1 + (lastCreated_ + step - 1) % (MAX_INSTANCES - 1);
         if (!slots_[i].alive) {
             slots_[i] = Slot{};
             slots_[i].alive = true;
             slots_[i].name = name;
             slots_[i].image = loadImage();
+            lastCreated_ = i;
             return i;
         }
     }
     return -1;
 }
 
+int InstanceTable::freeSlots() const
+{
+    int n = 0;
+    for (int i = 1; i < MAX_INSTANCES; ++i)
+        n += !slots_[i].alive;
+    return n;
+}
+
 void InstanceTable::release(int index)
 {
-    if (index > 0 && index < MAX_INSTANCES && index != current_)
+    if (index > 0 && index < MAX_INSTANCES && index != current_) {
+        std::string name = slots_[index].name;
         slots_[index] = Slot{};
+        slots_[index].freedBy = name;
+    }
 }
 
 int InstanceTable::residentCount() const

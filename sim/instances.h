@@ -22,13 +22,19 @@ public:
     void reset();
 
     int current() const { return current_; }
-    // Creates a fresh instance (static data as loaded); returns its index or -1.
+    // Creates a fresh instance (static data as loaded); returns its index or
+    // -1. Slots are taken in turn, so that memory a program freed stays
+    // unused as long as possible and a stale far address into it is caught.
     int create(const std::string& name);
+    int freeSlots() const;
+    // Its memory goes back to DOS; the name is kept for the fault messages.
     void release(int index);
     void setResident(int index) { slots_[index].resident = true; }
     bool alive(int index) const { return index >= 0 && index < MAX_INSTANCES && slots_[index].alive; }
     bool resident(int index) const { return alive(index) && slots_[index].resident; }
     const std::string& name(int index) const { return slots_[index].name; }
+    // The program whose memory this was, when it has ended ("" if none did).
+    const std::string& freedBy(int index) const { return slots_[index].freedBy; }
     int residentCount() const;
     // Makes `index` the live instance; returns the one that was live.
     int switchTo(int index);
@@ -48,12 +54,14 @@ private:
         bool alive = false;
         bool resident = false;
         std::string name;
+        std::string freedBy;
         std::vector<uint8_t> image;
     };
     void saveLive(int index);
     void loadLive(int index);
     Slot slots_[MAX_INSTANCES];
     int current_ = 0;
+    int lastCreated_ = 0;
 };
 
 // Keeps `index` live for the scope and puts the previous instance back, also

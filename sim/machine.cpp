@@ -111,6 +111,7 @@ Machine::Machine(Config config) : config_(std::move(config)), impl_(std::make_un
         mapPorts(HERC_CONFIG, 1, videoRead, videoWrite);
     }
     im.installBios();
+    im.installDosVectors();
     im.setUpDrive();
 }
 
@@ -148,6 +149,12 @@ uint8_t* Machine::Impl::farBytes(FarPtr p, uint16_t length)
     int index = instances.indexOfSegment(p.segment);
     if (index >= 0) {
         uint8_t* bytes = instances.resolve(index, p.offset, length);
+        if (!bytes && !instances.alive(index) && !instances.freedBy(index).empty()) {
+            char text[128];
+            snprintf(text, sizeof text, "far access %04X:%04X (%u bytes) into memory that %s freed when it ended",
+                     p.segment, p.offset, length, instances.freedBy(index).c_str());
+            throw MachineFault(text);
+        }
         if (!bytes) {
             char text[96];
             snprintf(text, sizeof text, "far access %04X:%04X (%u bytes) outside a program's static data",
@@ -220,8 +227,23 @@ void Machine::deliverPendingInterrupts()
         uint8_t vector = impl_->pic->acknowledge();
         FlagRestore during(interruptFlag_, false);
         Regs regs{};
-        callFar(getVectorOf(vector), regs, true);
+        callFar(impl_->vectorTarget(vector), regs, true);
     }
+}
+
+// A vector a program left pointing into itself when DOS ended it.
+FarCode Machine::Impl::vectorTarget(uint8_t vector)
+{
+    FarCode code = machine.getVectorOf(vector);
+    int index = instances.indexOfSegment(code.segment);
+    if (index > 0 && !instances.alive(index)) {
+        char text[128];
+        snprintf(text, sizeof text, "INT %02Xh through its vector %04X:%04X, into memory that %s freed when it ended",
+                 vector, code.segment, code.offset,
+                 instances.freedBy(index).empty() ? "no program" : instances.freedBy(index).c_str());
+        throw MachineFault(text);
+    }
+    return code;
 }
 
 FarCode Machine::getVectorOf(uint8_t vector)
@@ -260,7 +282,7 @@ void Machine::callInterrupt(uint8_t vector, Regs& regs)
 {
     {
         FlagRestore during(interruptFlag_, false);
-        callFar(getVectorOf(vector), regs, true);
+        callFar(impl_->vectorTarget(vector), regs, true);
     }
     if (interruptFlag_)
         deliverPendingInterrupts();
@@ -320,6 +342,16 @@ void Machine::callNearCode(uint16_t code, uint16_t arg)
 int Machine::residentCount() const { return impl_->instances.residentCount(); }
 
 void Machine::typeKey(uint16_t key) { impl_->keys.push_back(key); }
+
+// Ctrl held around a key, as the keyboard sends it.
+static void pressWithCtrl(Kbc8042& kbc, uint8_t scan)
+{
+    for (uint8_t code : {uint8_t(SCAN_CTRL), scan, uint8_t(scan | SCAN_RELEASED), uint8_t(SCAN_CTRL | SCAN_RELEASED)})
+        kbc.keyboardSend(code);
+}
+
+void Machine::pressCtrlBreak() { pressWithCtrl(*impl_->kbc, SCAN_SCROLL_LOCK); }
+void Machine::pressCtrlC() { pressWithCtrl(*impl_->kbc, SCAN_C); }
 
 void Machine::Impl::updateTicks()
 {

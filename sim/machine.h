@@ -38,13 +38,23 @@ struct Config {
     uint8_t uartIrq[2] = {4, 3};           // and the request lines they drive
     bool mouseDriverPresent = true; // a mouse driver answers INT 33h; false: the vector is 0:0
     bool refuseResident = false;    // DOS refuses terminate-and-stay-resident
+    // BREAK ON: DOS looks for Ctrl-Break and Ctrl-C at every INT 21h call,
+    // not only at console input and output.
+    bool breakOn = false;
     // What the video BIOS and the ports answer as; with Hercules, set videoMode 7.
     VideoAdapterKind videoAdapter = VideoAdapterKind::Vga;
 };
 
+// How DOS ended a program (function 4Dh's AH).
+enum class Termination : uint8_t { Normal = 0, CtrlC = 1, CriticalError = 2, Resident = 3 };
+
+// What a drive does when it is written or read, for the critical error tests.
+enum class DriveState { Ready, WriteProtected, NotReady };
+
 // What one run of a program left behind.
 struct RunResult {
     int exitCode = 0;
+    Termination termination = Termination::Normal;
     bool resident = false;      // it terminated and stayed resident
     bool started = true;        // false: no such program (DOS error 2)
     std::string output;         // standard output, as written (CR LF line ends)
@@ -118,8 +128,10 @@ public:
     void addProgram(const std::string& name, ProgramMain main, const std::string& directory = "C:\\");
     // Runs a program as DOS would start it from the shell ("KORIN -i").
     RunResult run(const std::string& commandLine);
-    // Runs a program from inside another one (DOS exec); used by pc/sim.
-    uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode);
+    // Runs a program from inside another one (DOS exec, by the path as the
+    // caller gives it); used by pc/sim. The child's exit code and how it
+    // ended are left for function 4Dh.
+    uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode, Termination* how);
     int residentCount() const;
 
     // Drives C: and D: on the host; a path without a drive is on the current one.
@@ -127,8 +139,21 @@ public:
     std::string readFile(const std::string& dosPath) const;
     void writeFile(const std::string& dosPath, const std::string& contents);
 
+    // Files and drives that refuse: a read-only file (its attribute), a
+    // write-protected or not-ready drive (a critical error, INT 24h), and a
+    // drive with only so many bytes left (writes come back short; negative:
+    // no limit).
+    void setReadOnly(const std::string& dosPath, bool readOnly);
+    void setDriveState(char drive, DriveState state);
+    void setFreeBytes(char drive, long long bytes);
+
     // Keyboard: keys for INT 16h (scan << 8 | ascii), and console input.
     void typeKey(uint16_t key);
+    // Ctrl held down while a key goes through the keyboard controller, as
+    // the keyboard interrupt sees it: Ctrl-Break (the BIOS calls INT 1Bh and
+    // leaves 0000h in the buffer) or Ctrl-C (03h in the buffer).
+    void pressCtrlBreak();
+    void pressCtrlC();
     // Everything written to standard output since the machine started.
     const std::string& console() const;
     // The text cursor as INT 10h left it: shape (start << 8 | end) and

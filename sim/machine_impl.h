@@ -3,6 +3,7 @@
 #include <deque>
 #include <stdexcept>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,12 @@
 
 namespace sim {
 
-// A program's exit (function 4Ch) or its terminate-and-stay-resident call:
-// unwinds to the point that started it.
+// A program's exit (function 4Ch), its terminate-and-stay-resident call, or
+// DOS ending it (Ctrl-C, a critical error answered Abort): unwinds to the
+// point that started it.
 struct ProgramExit {
     int code;
-    bool resident;
+    Termination termination;
 };
 
 struct PortRange {
@@ -40,12 +42,15 @@ struct ProgramEntry {
 
 struct OpenFile {
     int fd;
+    char drive;
 };
 
 // A drive letter's host directory and the current directory DOS keeps for it.
 struct Drive {
     std::string host;
     std::string currentDirectory; // without drive and leading backslash, upper case
+    DriveState state = DriveState::Ready;
+    long long freeBytes = -1;     // negative: as much as the host has
 };
 
 struct Machine::Impl {
@@ -72,6 +77,9 @@ struct Machine::Impl {
     uint16_t cursorShape = 0x0607;
     uint8_t pendingScanCode = 0; // the second byte of an extended key read through DOS
     uint16_t cursorPosition = 0; // row << 8 | column, from 0
+    bool ctrlDown = false;       // the keyboard interrupt's shift state
+    bool breakPending = false;   // DOS's INT 1Bh saw Ctrl-Break; INT 23h at its next check
+    std::set<std::string> readOnlyFiles; // host paths
 
     // pc/sim reaches these:
     uint8_t* farBytes(FarPtr p, uint16_t length);
@@ -87,7 +95,22 @@ struct Machine::Impl {
     // DOS path to its components, upper-cased, with . and .. resolved; false
     // when it names a missing drive.
     bool dosComponents(const std::string& dosPath, char& drive, std::vector<std::string>& parts) const;
-    uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode);
+    uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode, Termination* how);
+    // Runs an installed program with argv[0] as DOS hands it to the child.
+    void runProgram(const std::string& name, const ProgramEntry& program, const std::string& argv0,
+                    const std::string& tail, uint8_t* exitCode, Termination* how);
+    void installDosVectors();
+    // The vector's address, or a fault when it points into freed memory.
+    FarCode vectorTarget(uint8_t vector);
+    // DOS's look for Ctrl-Break and Ctrl-C at the start of an INT 21h call:
+    // console calls always, the others with BREAK ON.
+    void checkBreak(bool consoleCall);
+    // A drive that is not ready, or write-protected for a write, is a
+    // critical error: INT 24h answers Retry (asked again), Fail (the call
+    // returns this DOS error code) or Abort (the program ends). 0: the drive
+    // takes the call.
+    uint16_t driveRefuses(char drive, bool writing);
+    char driveOf(const std::string& dosPath) const;
 };
 
 } // namespace sim

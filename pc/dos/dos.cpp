@@ -51,7 +51,7 @@ struct ExecBlock {
 };
 static_assert(sizeof(ExecBlock) == 14, "DOS exec parameter block");
 
-enum : uint16_t { DOS_INVALID_PARAMETER = 87, PSP_ENVIRONMENT = 0x2C };
+enum : uint16_t { PSP_ENVIRONMENT = 0x2C };
 
 } // namespace
 
@@ -84,7 +84,7 @@ void dosFreeEnvironment()
 
 uint16_t staticDataEnd() { return near(__static_data_end); }
 
-uint16_t dosExec(const char* path, const char* commandTail, uint8_t* exitCode)
+uint16_t dosExec(const char* path, const char* commandTail, ChildEnd* end)
 {
     // Length byte, the arguments after a space as a shell passes them, CR.
     static char tail[128];
@@ -110,8 +110,8 @@ uint16_t dosExec(const char* path, const char* commandTail, uint8_t* exitCode)
         return uint16_t(result);
     Regs r = dosRegs(0x4D00);
     int86(0x21, r);
-    if (exitCode)
-        *exitCode = uint8_t(r.ax);
+    if (end)
+        *end = ChildEnd{uint8_t(r.ax), uint8_t(r.ax >> 8)};
     return 0;
 }
 
@@ -180,7 +180,7 @@ int16_t dosSetCurrentDrive(uint8_t drive)
     int86(0x21, r);
     if (dosCurrentDrive() == drive)
         return 0;
-    lastError = 15; // invalid drive
+    lastError = DOS_INVALID_DRIVE;
     return -1;
 }
 

@@ -28,3 +28,12 @@ enum : uint8_t {
     KEYBOARD_VECTOR = 0x09,
     AUX_VECTOR = 0x74,
 };
+
+// Keyboard scan codes (set 1, as the 8042 translates them) of the keys the
+// keyboard interrupt treats specially; a key's release is its code + 80h.
+enum : uint8_t {
+    SCAN_CTRL = 0x1D,
+    SCAN_C = 0x2E,
+    SCAN_SCROLL_LOCK = 0x46, // Break while Ctrl is held
+    SCAN_RELEASED = 0x80,
+};

@@ -19,13 +19,14 @@ uint16_t staticDataEnd()
     return uint16_t(sim::InstanceTable::DATA_BASE + sim::InstanceTable::regionSize());
 }
 
-uint16_t dosExec(const char* path, const char* commandTail, uint8_t* exitCode)
+uint16_t dosExec(const char* path, const char* commandTail, ChildEnd* end)
 {
     machine().platformCall();
     uint8_t code = 0;
-    uint16_t error = machine().exec(path, commandTail ? commandTail : "", &code);
-    if (exitCode)
-        *exitCode = code;
+    sim::Termination how = sim::Termination::Normal;
+    uint16_t error = machine().exec(path, commandTail ? commandTail : "", &code, &how);
+    if (end && error == 0)
+        *end = ChildEnd{code, uint8_t(how)};
     return error;
 }
 

@@ -291,18 +291,18 @@ void checkFiles()
 
 void checkExec()
 {
-    uint8_t code = 0;
-    uint16_t error = dosExec("C:\\PCDOS.EXE", "child 7", &code);
+    ChildEnd end = {0, 0xFF};
+    uint16_t error = dosExec("C:\\PCDOS.EXE", "child 7", &end);
     char detail[40];
-    formatTo(detail, sizeof detail, "error %u, code %u", error, code);
-    report("exec child exit code", error == 0 && code == 7, detail);
-    error = dosExec("C:\\NOPE.EXE", "", &code);
+    formatTo(detail, sizeof detail, "error %u, code %u, type %u", error, end.exitCode, end.how);
+    report("exec child exit code", error == 0 && end.exitCode == 7 && end.how == DOS_END_NORMAL, detail);
+    error = dosExec("C:\\NOPE.EXE", "", &end);
     report("exec missing program", error == 2);
     char tooLong[140];
     for (uint16_t i = 0; i < sizeof tooLong - 1; ++i)
         tooLong[i] = 'x';
     tooLong[sizeof tooLong - 1] = 0;
-    report("exec tail too long", dosExec("C:\\PCDOS.EXE", tooLong, &code) != 0);
+    report("exec tail too long", dosExec("C:\\PCDOS.EXE", tooLong, &end) != 0);
 }
 
 void checkBios()

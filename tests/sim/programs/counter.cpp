@@ -42,9 +42,9 @@ uint16_t parseNumber(const char* text)
 int counterMain(int argc, char** argv, char** envp)
 {
     if (argc >= 3 && argv[1][0] == 'r') {
-        uint8_t code = 0;
-        uint16_t error = dosExec(argv[2], " 98 42", &code);
-        return error ? 100 + error : code;
+        ChildEnd end = {};
+        uint16_t error = dosExec(argv[2], " 98 42", &end);
+        return error ? 100 + error : end.exitCode;
     }
     if (argc < 3)
         return 1;

@@ -1,0 +1,2 @@
+#pragma once
+int dosProbeMain(int argc, char** argv, char** envp);
