@@ -13,6 +13,7 @@
 #include "pc/dos.h"
 #include "port/arena.h"
 #include "port/port.h"
+#include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "api/port_names.h"
 
@@ -107,10 +108,18 @@ void installDriver(const char* argv0)
     }
     reserveSendFrameBlock();
     loadSettings(argv0);
+    if (breakRequested()) {
+        closePanels();
+        printNotInstalled();
+        return;
+    }
     setReceiveCallbacks();
     hookMouse();
     printOut("Driver installed\n");
     dosFreeEnvironment();
+    // Start-up's handlers are transient code, given back at the resident exit.
+    releaseCriticalErrors();
+    releaseBreaks();
     dosKeepResident(residentParagraphs(), 0);
 
     unhookMouse();

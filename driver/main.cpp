@@ -13,6 +13,7 @@
 #include "port/port.h"
 #include "port/ps2.h"
 #include "port/serial.h"
+#include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "rt/time.h"
 #include "settings/settings_format.h"
@@ -42,7 +43,7 @@ enum : uint16_t {
 // service a poll lasts a whole tick.
 const uint32_t PROBE_WAIT_TICKS = (uint32_t(PROBE_WAIT_MS) * 182 + 9999) / 10000;
 
-enum ProbeOutcome { PROBE_ANSWERED, PROBE_SILENT, PROBE_NOT_SENT };
+enum ProbeOutcome { PROBE_ANSWERED, PROBE_SILENT, PROBE_NOT_SENT, PROBE_BROKEN };
 
 // One attempt at the rate set: 'J', then what arrives, until the reply's
 // first three bytes are in or PROBE_WAIT_MS has passed. Judged, as a whole
@@ -63,6 +64,8 @@ ProbeOutcome probeAttempt(PortHandle h)
             return PROBE_NOT_SENT;
         if (waited >= PROBE_WAIT_MS || biosTicksSince(start) > PROBE_WAIT_TICKS)
             break;
+        if (breakRequested())
+            return PROBE_BROKEN;
         delayMs(PROBE_POLL_MS);
     }
     return isDetectReply(reply, count) ? PROBE_ANSWERED : PROBE_SILENT;
@@ -105,7 +108,7 @@ void printUsage()
 int16_t probePanels()
 {
     int16_t found = 0;
-    for (uint16_t i = 0; i < PORT_ID_COUNT; ++i) {
+    for (uint16_t i = 0; i < PORT_ID_COUNT && !breakRequested(); ++i) {
         printOut("Test %4s...", portNames[i]);
         foundRate[i] = -1;
         PortHandle h = portOpen(portNames[i], 0);
@@ -125,8 +128,8 @@ int16_t probePanels()
             if (outcome != PROBE_SILENT)
                 break;
         }
-        printOut(foundRate[i] >= 0 ? "OK\n" : "no panel found\n");
         portClose(h);
+        printOut(breakRequested() ? "interrupted\n" : foundRate[i] >= 0 ? "OK\n" : "no panel found\n");
     }
     return found;
 }
@@ -166,7 +169,7 @@ void showResidentInfo()
         printOut("Failed to get panel info.\n");
         return;
     }
-    for (uint16_t n = 0; at.offset != 0 && n < MAX_LISTED_PANELS; ++n) {
+    for (uint16_t n = 0; at.offset != 0 && n < MAX_LISTED_PANELS && !breakRequested(); ++n) {
         PanelRecord record;
         farCopyIn(&record, at, sizeof record);
         const char* name = portName(record.portId);
@@ -178,17 +181,20 @@ void showResidentInfo()
     }
 }
 
-int korinMain(int argc, char** argv, char** envp)
+void printNotInstalled() { printOut("Break: driver NOT installed\n"); }
+
+namespace {
+
+// Everything after the options, with breaks and critical errors in the
+// program's own hands (korinMain releases them on the way out).
+void startUp(int argc, char** argv)
 {
-    comRegister(envp);
-    ps2Register();
-    parseOptions(argc, argv);
     if (korinIdentify())
         driverResident = 1;
     printBanner();
     if (optHelp) {
         printUsage();
-        return 0;
+        return;
     }
     if (driverResident) {
         if (optTest || optInfo) {
@@ -198,7 +204,7 @@ int korinMain(int argc, char** argv, char** envp)
         } else {
             printOut("Driver already installed\n");
         }
-        return 0;
+        return;
     }
     if (optInfo) {
         printOut("No driver installed; test panel(s) instead\n");
@@ -206,9 +212,30 @@ int korinMain(int argc, char** argv, char** envp)
     }
     if (optTest)
         printOut("Testing only; driver will NOT be installed\n");
-    if (probePanels() == 0 || optTest)
-        return 0;
+    int16_t found = probePanels();
+    if (breakRequested()) {
+        printNotInstalled();
+        return;
+    }
+    if (found == 0 || optTest)
+        return;
     installDriver(argc > 0 && argv[0] ? argv[0] : "");
+}
+
+} // namespace
+
+int korinMain(int argc, char** argv, char** envp)
+{
+    comRegister(envp);
+    ps2Register();
+    parseOptions(argc, argv);
+    // A probe takes up to 12 s a port, with the port hooked: DOS must not
+    // end KORIN on a Ctrl-Break, nor on a korin.ini it cannot write.
+    catchBreaks();
+    failCriticalErrors();
+    startUp(argc, argv);
+    releaseCriticalErrors();
+    releaseBreaks();
     return 0;
 }
 

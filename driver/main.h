@@ -24,7 +24,9 @@ int korinMain(int argc, char** argv, char** envp);
 void parseOptions(int argc, char** argv);
 void printBanner();
 void printUsage();
-// Number of ports where a controller answered; fills foundRate.
+// Number of ports where a controller answered; fills foundRate. Ends early
+// on a break (breakRequested).
 int16_t probePanels();
+void printNotInstalled();
 void showResidentInfo();
 void showPortInfo(const char* name);

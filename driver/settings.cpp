@@ -2,6 +2,7 @@
 #include "driver/settings.h"
 
 #include "driver/state.h"
+#include "rt/format.h"
 #include "settings/settings_format.h"
 
 namespace {
@@ -38,10 +39,10 @@ void readSettings(const char* path)
     modeBlock.rightArmState = ARM_IDLE;
 }
 
-void writeSettings(const char* path)
+bool writeSettings(const char* path)
 {
     PortMapping mappings[PORT_ID_COUNT];
-    writeSettingsFile(path, modeBlock, mappings, panelMappings(mappings));
+    return writeSettingsFile(path, modeBlock, mappings, panelMappings(mappings));
 }
 
 void loadSettings(const char* argv0)
@@ -57,5 +58,6 @@ void loadSettings(const char* argv0)
         modeBlock.inPlaceX = IN_PLACE_DEFAULT;
     if (modeBlock.inPlaceY < IN_PLACE_MIN || modeBlock.inPlaceY > IN_PLACE_MAX)
         modeBlock.inPlaceY = IN_PLACE_DEFAULT;
-    writeSettings(path);
+    if (!writeSettings(path))
+        printOut("Can not write %s\n", path);
 }

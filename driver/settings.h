@@ -5,7 +5,8 @@
 // A missing file gives the defaults. Malformed lines change nothing; keys
 // that are absent leave their field as it was. Clears the touch state.
 void readSettings(const char* path);
-// Writes nothing when the file cannot be created.
-void writeSettings(const char* path);
-// Path rule, read, range checks, rewrite: once, before the callbacks run.
+// False when the file could not be written whole; it then stays as it was.
+bool writeSettings(const char* path);
+// Path rule, read, range checks, rewrite: once, before the callbacks run. A
+// file it cannot write is named on the console; installation goes on.
 void loadSettings(const char* argv0);

@@ -4,6 +4,8 @@
 
 bool biosKeyAvailable();
 uint16_t biosReadKey(); // scan code in the high byte, ASCII in the low byte
+// The next key without taking it; false when none waits.
+bool biosPeekKey(uint16_t& key);
 
 // Ctrl-Break: the keyboard interrupt calls INT 1Bh (DOS's handler notes it
 // for INT 23h) and leaves BIOS_BREAK_KEY in the buffer. Ctrl-C is a key

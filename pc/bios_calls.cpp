@@ -6,9 +6,16 @@
 
 bool biosKeyAvailable()
 {
+    uint16_t key;
+    return biosPeekKey(key);
+}
+
+bool biosPeekKey(uint16_t& key)
+{
     Regs r = {};
     r.ax = 0x0100;
     int86(0x16, r);
+    key = r.ax;
     return !(r.flags & FLAG_ZERO);
 }
 

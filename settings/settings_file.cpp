@@ -124,11 +124,11 @@ bool readSettingsFile(const char* path, MouseModeBlock& block, PortMapping* mapp
 
 bool writeSettingsFile(const char* path, const MouseModeBlock& block, const PortMapping* mappings, uint16_t count)
 {
-    TextFile* file = createTextFile(path);
+    TextFile* file = createReplacement(path);
     if (!file)
         return false;
     bool ok = writeModeSection(file, block) && writeMappingHeader(file);
     for (uint16_t i = 0; ok && i < count; ++i)
         ok = writeMappingLine(file, portName(mappings[i].portId), mappings[i].values);
-    return closeTextFile(file) && ok;
+    return finishReplacement(file, path, ok);
 }

@@ -1,6 +1,7 @@
-// korin.ini: path rule and writer.
+// korin.ini: path rule, writer and the replacement of the file.
 #include "settings/settings_format.h"
 
+#include "pc/dos.h"
 #include "rt/format.h"
 
 const char SETTINGS_FILE_NAME[] = "korin.ini";
@@ -15,6 +16,40 @@ void settingsPath(const char* argv0, char (&buffer)[SETTINGS_PATH_SIZE])
         formatTo(buffer, SETTINGS_PATH_SIZE, "%s%s%s", drive, dir, SETTINGS_FILE_NAME);
     else
         formatTo(buffer, SETTINGS_PATH_SIZE, "C:\\%s", SETTINGS_FILE_NAME);
+}
+
+namespace {
+
+const char TEMPORARY_NAME[] = "korin.$$$";
+
+void temporaryPath(const char* path, char (&buffer)[SETTINGS_PATH_SIZE])
+{
+    char drive[RT_MAXDRIVE], dir[RT_MAXDIR];
+    splitPath(path, drive, dir, nullptr, nullptr);
+    formatTo(buffer, SETTINGS_PATH_SIZE, "%s%s%s", drive, dir, TEMPORARY_NAME);
+}
+
+} // namespace
+
+TextFile* createReplacement(const char* path)
+{
+    char temporary[SETTINGS_PATH_SIZE];
+    temporaryPath(path, temporary);
+    return createTextFile(temporary);
+}
+
+bool finishReplacement(TextFile* replacement, const char* path, bool complete)
+{
+    char temporary[SETTINGS_PATH_SIZE];
+    temporaryPath(path, temporary);
+    complete = closeTextFile(replacement) && complete;
+    // DOS renames only onto a free name: the old file goes first, and from
+    // then on the temporary file holds the whole new text.
+    if (!complete || (dosDelete(path) != 0 && dosLastError() != DOS_FILE_NOT_FOUND)) {
+        dosDelete(temporary);
+        return false;
+    }
+    return dosRename(temporary, path) == 0;
 }
 
 const char* modeName(uint16_t mode)

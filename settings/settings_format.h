@@ -66,9 +66,19 @@ bool readMappingValues(const char* value, MappingValues& values);
 // nothing changed, when the file cannot be opened.
 bool readSettingsFile(const char* path, MouseModeBlock& block, PortMapping* mappings, uint16_t count);
 
-// Creates or truncates the file and writes the mode section and one mapping
-// line per entry, in order. False when it cannot be created or a write failed.
+// Writes the mode section and one mapping line per entry, in order, into a
+// temporary file beside it, which replaces the file once the whole text is
+// written. False, with the file as it was, when a write or the close failed
+// or the file could not be replaced.
 bool writeSettingsFile(const char* path, const MouseModeBlock& block, const PortMapping* mappings, uint16_t count);
+
+// Every writer of the file goes through a temporary file beside it:
+// createReplacement opens it (nullptr when it cannot be created), and
+// finishReplacement closes it and, when `complete` and the close succeeded,
+// puts it in place of the file (which may not exist yet). False, with the
+// temporary file gone and the file as it was, otherwise.
+TextFile* createReplacement(const char* path);
+bool finishReplacement(TextFile* replacement, const char* path, bool complete);
 
 // The lines of the file, in the order they appear: the [MouseMode] section
 // with the five parameters, an empty line and the [Mapping] header, then one

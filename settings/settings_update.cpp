@@ -1,5 +1,4 @@
-// korin.ini: NOLDA's replacement of one mapping line, through a temporary
-// file so that the old file stays until the new one is complete.
+// korin.ini: NOLDA's replacement of one mapping line.
 #include "settings/settings_update.h"
 
 #include "pc/dos.h"
@@ -8,8 +7,6 @@
 #include "rt/text.h"
 
 namespace {
-
-const char TEMPORARY_NAME[] = "korin.$$$";
 
 // A line the reader would take as the port's mapping.
 bool isPortMapping(const char* line, const char* portName)
@@ -81,13 +78,6 @@ bool copyWithMapping(TextFile* in, TextFile* out, const char* portName, const Ma
     return ok;
 }
 
-void temporaryPath(const char* path, char (&buffer)[SETTINGS_PATH_SIZE])
-{
-    char drive[RT_MAXDRIVE], dir[RT_MAXDIR];
-    splitPath(path, drive, dir, nullptr, nullptr);
-    formatTo(buffer, SETTINGS_PATH_SIZE, "%s%s%s", drive, dir, TEMPORARY_NAME);
-}
-
 } // namespace
 
 int16_t updateMappingLine(const char* path, const char* portName, const MappingValues& values)
@@ -98,21 +88,12 @@ int16_t updateMappingLine(const char* path, const char* portName, const MappingV
     Survey s = survey(in, portName);
     closeTextFile(in);
 
-    char temporary[SETTINGS_PATH_SIZE];
-    temporaryPath(path, temporary);
-    TextFile* out = createTextFile(temporary);
+    TextFile* out = createReplacement(path);
     if (!out)
         return MAPPING_WRITE_FAILED;
     in = openTextFile(path);
     bool ok = in && copyWithMapping(in, out, portName, values, s);
     if (in)
         closeTextFile(in);
-    ok = closeTextFile(out) && ok;
-    // DOS renames only onto a free name: the old file goes first, and from
-    // then on the temporary file holds the whole new text.
-    if (!ok || dosDelete(path) != 0) {
-        dosDelete(temporary);
-        return MAPPING_WRITE_FAILED;
-    }
-    return dosRename(temporary, path) == 0 ? MAPPING_UPDATED : MAPPING_WRITE_FAILED;
+    return finishReplacement(out, path, ok) ? MAPPING_UPDATED : MAPPING_WRITE_FAILED;
 }

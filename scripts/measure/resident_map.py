@@ -16,7 +16,9 @@ function's address is taken at all
 (a pointer to it may be stored at run time where resident code calls it),
 unless its name matches --startup-only: function pointers that only
 start-up code calls (the run-time library's output sinks, the port
-drivers' open, close and ioctl operations).
+drivers' open, close and ioctl operations), and start-up's Ctrl-Break and
+critical error handlers, whose vectors start-up puts back before the
+resident exit.
 
 Prints the parts of the resident image (code, constants, arena, stacks,
 driver state, other data) and the bytes kept by the resident exit: the
@@ -179,7 +181,7 @@ def main():
                         help="resident bytes allowed; with --check, more fails")
     parser.add_argument("--check", action="store_true",
                         help="fail when resident code reaches transient code or the size passes the ceiling")
-    parser.add_argument("--startup-only", default=r"putFormatted|putToBuffer|(com|ps2)(Open|Close|Ioctl)",
+    parser.add_argument("--startup-only", default=r"putFormatted|putToBuffer|(com|ps2)(Open|Close|Ioctl)|pcentry_guard",
                         help="regular expression: transient functions whose address may be taken")
     parser.add_argument("--quiet", action="store_true", help="only the summary line and any failure")
     parser.add_argument("--units", action="store_true", help="list the resident code units, needed or not")
