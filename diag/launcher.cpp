@@ -11,7 +11,7 @@
 
 namespace {
 
-enum : uint16_t { TOOL_PATH_SIZE = 128 };
+enum : uint16_t { TOOL_PATH_SIZE = DOS_FULL_PATH_SIZE };
 // How long a finger that chose the tool may stay down before it starts: 3 s.
 enum : uint16_t { LIFT_WAIT_TICKS = 55 };
 
@@ -27,9 +27,8 @@ const char* pathVariable()
 
 bool exists(const char* path) { return dosFileAttributes(path) >= 0; }
 
-// The program in the current directory, else in the first PATH directory
-// that holds it; false when none does.
-bool findProgram(const char* program, char (&path)[TOOL_PATH_SIZE])
+// The file as the current directory or a PATH directory names it.
+bool findFile(const char* program, char (&path)[TOOL_PATH_SIZE])
 {
     if (exists(program)) {
         copyText(path, sizeof path, program);
@@ -54,6 +53,29 @@ bool findProgram(const char* program, char (&path)[TOOL_PATH_SIZE])
             ++entry;
     }
     return false;
+}
+
+// The program in the current directory, else in the first PATH directory
+// that holds it, by its fully qualified name: DOS hands a child its name as
+// the parent wrote it, and a tool finds its own directory, and korin.ini in
+// it, by that name. False when none holds it.
+bool findProgram(const char* program, char (&path)[TOOL_PATH_SIZE])
+{
+    char found[TOOL_PATH_SIZE];
+    if (!findFile(program, found))
+        return false;
+    return dosFullPath(found, path) == 0;
+}
+
+// A tool that DOS ended did not finish, whatever its exit code says.
+const char* endText(uint8_t how)
+{
+    switch (how) {
+    case DOS_END_CTRL_C: return EXIT_TEXTS[3]; // user break
+    case DOS_END_CRITICAL_ERROR: return "critical error";
+    case DOS_END_RESIDENT: return "stayed resident";
+    default: return "";
+    }
 }
 
 const char* startErrorText(uint16_t error)
@@ -100,6 +122,8 @@ void runTool(const char* message, const char* program)
         screenRestore(screen);
     if (error != 0)
         statusAppend(startErrorText(error));
+    else if (end.how != DOS_END_NORMAL)
+        statusAppend(endText(end.how));
     else if (end.exitCode < sizeof EXIT_TEXTS / sizeof EXIT_TEXTS[0])
         statusAppend(EXIT_TEXTS[end.exitCode]);
     screenUpdateEnd();

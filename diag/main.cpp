@@ -6,6 +6,7 @@
 #include "pc/program.h"
 #include "port/ps2.h"
 #include "port/serial.h"
+#include "rt/dos_guard.h"
 #include "rt/text.h"
 #include "winkit/input.h"
 
@@ -136,14 +137,19 @@ void announceSelection()
     showPortIndicator();
 }
 
+// The settings go first, while the status line can still say that they
+// could not be saved.
 void shutDown(const char* argv0)
 {
+    if (settingsChanged && !saveSettings(argv0)) {
+        statusSet("Can not write korin.ini: settings NOT saved");
+        beep();
+        inputAcknowledge();
+    }
     mouseReset();
     menuBarClose(menuBar);
     clearScreen();
     cursorSetShape(savedCursorShape);
-    if (settingsChanged)
-        writeSettingsFile(argv0);
 }
 
 } // namespace
@@ -152,6 +158,11 @@ int touchdiagMain(int argc, char** argv, char** envp)
 {
     if (comRegister(envp) != 0 || ps2Register() != 0)
         return 0;
+    // KORIN writes into touchdiag's memory while the terminal captures:
+    // DOS must never end touchdiag, so a break is ignored and a disk that
+    // fails a write or a search answers Fail.
+    catchBreaks();
+    failCriticalErrors();
     programEnvironment = envp;
     detectDriver();
     clearScreen();
@@ -178,6 +189,8 @@ int touchdiagMain(int argc, char** argv, char** envp)
         showFatalError();
     }
     shutDown(argc > 0 && argv[0] ? argv[0] : "");
+    releaseCriticalErrors();
+    releaseBreaks();
     return 0;
 }
 

@@ -1,31 +1,21 @@
-// korin.ini written at exit from touchdiag's copy of the mouse mode block and
-// KORIN's own panel records.
+// korin.ini written at exit through the settings layer's writer, from
+// touchdiag's copy of the mouse mode block and KORIN's own panel records.
 #include "diag/touchdiag.h"
 
-#include "api/port_names.h"
 #include "settings/settings_format.h"
 
-namespace {
-
-enum : uint16_t { MAX_WRITTEN_PANELS = 8 };
-
-} // namespace
-
-void writeSettingsFile(const char* argv0)
+bool saveSettings(const char* argv0)
 {
     char path[SETTINGS_PATH_SIZE];
     settingsPath(argv0, path);
-    TextFile* file = createTextFile(path);
-    if (!file)
-        return;
-    writeModeSection(file, modeBlockCopy);
-    writeMappingHeader(file);
-    FarPtr at = panelListPtr;
-    for (uint16_t n = 0; at.offset != 0 && n < MAX_WRITTEN_PANELS; ++n) {
+    // KORIN keeps one record per port at most.
+    PortMapping mappings[PORT_ID_COUNT];
+    uint16_t count = 0;
+    for (FarPtr at = panelListPtr; at.offset != 0 && count < PORT_ID_COUNT;) {
         PanelRecord record;
         farCopyIn(&record, at, sizeof record);
-        writeMappingLine(file, portName(record.portId), mappingOf(record));
+        mappings[count++] = PortMapping{record.portId, mappingOf(record)};
         at = farPtr(panelListPtr.segment, record.next);
     }
-    closeTextFile(file);
+    return writeSettingsFile(path, modeBlockCopy, mappings, count);
 }

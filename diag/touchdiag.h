@@ -74,5 +74,6 @@ void runTool(const char* message, const char* program);
 // Tools > Terminal (terminal.cpp).
 void runTerminal();
 
-// The settings file at exit (settings_out.cpp).
-void writeSettingsFile(const char* argv0);
+// The settings file at exit (settings_out.cpp): false, with the old file
+// kept, when it could not be written whole.
+bool saveSettings(const char* argv0);

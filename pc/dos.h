@@ -88,6 +88,11 @@ int16_t dosDelete(const char* path);
 int16_t dosRename(const char* from, const char* to);
 // File attributes (function 4300h), or -1 when the path does not exist.
 int16_t dosFileAttributes(const char* path);
+// The fully qualified form of a path (function 60h): drive, every directory
+// from the root and the name, in upper case, "." and ".." resolved, into
+// 128 bytes. The file need not exist. 0, or -1 (a missing drive, say).
+enum : uint16_t { DOS_FULL_PATH_SIZE = 128 };
+int16_t dosFullPath(const char* path, char* buffer128);
 enum : uint16_t { DOS_ATTR_READ_ONLY = 0x01, DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ARCHIVE = 0x20 };
 
 // A key from standard input without echo (function 08h).

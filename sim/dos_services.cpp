@@ -650,6 +650,25 @@ int16_t Machine::dosFileAttributes(const char* path)
     return int16_t(DOS_ATTR_ARCHIVE | (impl_->readOnlyFiles.count(host) ? DOS_ATTR_READ_ONLY : 0));
 }
 
+int16_t Machine::dosFullPath(const char* path, char* buffer128)
+{
+    impl_->checkBreak(false);
+    char drive;
+    std::vector<std::string> parts;
+    if (!impl_->dosComponents(path, drive, parts))
+        return fail(*impl_, DOS_INVALID_DRIVE);
+    std::string full = std::string(1, drive) + ":";
+    for (const std::string& p : parts)
+        full += "\\" + p;
+    if (parts.empty())
+        full += "\\";
+    if (full.size() >= DOS_FULL_PATH_SIZE)
+        return fail(*impl_, DOS_PATH_NOT_FOUND);
+    std::copy(full.begin(), full.end(), buffer128);
+    buffer128[full.size()] = 0;
+    return 0;
+}
+
 // An extended key comes as 0 and then its scan code, as DOS delivers it.
 // Function 08h is console input: a Ctrl-C or Ctrl-Break, there first or
 // arriving during the wait, runs INT 23h, and a handler that returns has

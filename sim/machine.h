@@ -179,6 +179,7 @@ public:
     int16_t dosDelete(const char* path);
     int16_t dosRename(const char* from, const char* to);
     int16_t dosFileAttributes(const char* path);
+    int16_t dosFullPath(const char* path, char* buffer128);
     uint8_t dosReadKeyNoEcho();
 
     // Internal: used by pc/sim.

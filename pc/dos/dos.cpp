@@ -220,6 +220,14 @@ int16_t dosFileAttributes(const char* path)
     return dos(r) ? int16_t(r.cx) : int16_t(-1);
 }
 
+int16_t dosFullPath(const char* path, char* buffer128)
+{
+    Regs r = dosRegs(0x6000);
+    r.si = near(path);
+    r.di = near(buffer128);
+    return dos(r) ? 0 : -1;
+}
+
 uint8_t dosReadKeyNoEcho()
 {
     Regs r = dosRegs(0x0800);

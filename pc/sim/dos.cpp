@@ -122,6 +122,12 @@ int16_t dosFileAttributes(const char* path)
     return machine().dosFileAttributes(path);
 }
 
+int16_t dosFullPath(const char* path, char* buffer128)
+{
+    machine().platformCall();
+    return machine().dosFullPath(path, buffer128);
+}
+
 uint8_t dosReadKeyNoEcho()
 {
     machine().platformCall();

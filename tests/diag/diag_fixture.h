@@ -27,15 +27,22 @@ class Session {
 public:
     static constexpr sim::Time STEP = 50 * sim::MS;
 
-    explicit Session(sim::Config config = {}) : pc(config, HOME)
+    // KORIN and touchdiag installed in `home`.
+    explicit Session(sim::Config config = {}, const char* home = HOME) : pc(config, home)
     {
-        pc.m.addProgram("TOUCHDIA", touchdiagMain, HOME);
-        std::filesystem::create_directories(pc.m.hostPath(HOME));
+        pc.m.addProgram("TOUCHDIA", touchdiagMain, home);
     }
 
     Session& key(uint16_t bios)
     {
         steps.push_back([this, bios] { pc.m.typeKey(bios); });
+        return *this;
+    }
+    // The next step comes this much later (a tool runs meanwhile).
+    Session& pause(sim::Time time)
+    {
+        steps.push_back(nullptr);
+        pauses.push_back(time);
         return *this;
     }
     // Each character as a key of its own.
@@ -72,10 +79,12 @@ public:
         std::vector<sim::Clock::EventId> ids;
         size_t done = 0;
         sim::Time at = clock.now();
+        size_t pause = 0;
         for (auto& step : steps) {
-            at += STEP;
+            at += step ? STEP : pauses[pause++];
             ids.push_back(clock.schedule(at, [&step, &done] {
-                step();
+                if (step)
+                    step();
                 ++done;
             }));
         }
@@ -85,6 +94,7 @@ public:
             clock.cancel(id);
         EXPECT_EQ(done, steps.size()) << "touchdiag ended before all steps were taken";
         steps.clear();
+        pauses.clear();
         return result;
     }
 
@@ -106,6 +116,7 @@ public:
 
 private:
     std::vector<std::function<void()>> steps;
+    std::vector<sim::Time> pauses;
 };
 
 // A framed window as the screen shows it.

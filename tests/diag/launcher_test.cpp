@@ -6,9 +6,13 @@
 #include <filesystem>
 
 #include "pc/bios.h"
+#include "pc/dos.h"
+#include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "tests/diag/diag_fixture.h"
 #include "tests/mouse_call.h"
+
+int noldaMain(int argc, char** argv, char** envp);
 
 namespace {
 
@@ -18,6 +22,11 @@ using namespace kit;
 int standInExitCode;
 std::vector<std::string> standInArguments;
 int standInButtons; // INT 33h function 3's buttons as the tool started
+// How the stand-in ends: normally, or at DOS's hands. A child inherits
+// touchdiag's break and critical error handlers, which end nothing: the
+// stand-in takes DOS's own back to be ended.
+enum class StandInEnd { Exit, ConsoleUntilBreak, CreateOnAProtectedDisk } standInEnd = StandInEnd::Exit;
+FarCode shellBreakHandler, shellCriticalErrorHandler;
 
 // A tool that scribbles over the screen and the cursor shape, as the
 // graphics tools do, and ends with the exit code the test chose.
@@ -28,6 +37,16 @@ int standInMain(int argc, char** argv, char**)
     for (uint16_t cell = 0; cell < 2000; ++cell)
         farWrite16(farPtr(0xB800, uint16_t(cell * 2)), 0x4F58);
     biosSetCursorShape(6, 7);
+    if (standInEnd == StandInEnd::ConsoleUntilBreak) {
+        setVector(DOS_BREAK_VECTOR, shellBreakHandler);
+        for (int i = 0; i < 1000; ++i) {
+            dosWrite(DOS_STDOUT, ".", 1);
+            biosWaitMs(10);
+        }
+    } else if (standInEnd == StandInEnd::CreateOnAProtectedDisk) {
+        setVector(DOS_CRITICAL_ERROR_VECTOR, shellCriticalErrorHandler);
+        dosCreate("C:\\OUT.TXT");
+    }
     return standInExitCode;
 }
 
@@ -163,6 +182,74 @@ TEST(Launcher, AFingerStillDownAfterThreeSecondsNoLongerHoldsTheToolBack)
     s.keys("fe");
     EXPECT_EQ(s.run().exitCode, 0);
     EXPECT_EQ(standInButtons, 1) << "the tool waited for the lift";
+}
+
+TEST(Launcher, AToolThatDosEndedShowsHowItEndedAndNotItsExitCode)
+{
+    struct Case {
+        StandInEnd end;
+        std::string status;
+    };
+    const Case cases[] = {
+        {StandInEnd::ConsoleUntilBreak, "Call full-screen draw...user break"},
+        {StandInEnd::CreateOnAProtectedDisk, "Call full-screen draw...critical error"},
+    };
+    for (const Case& c : cases) {
+        Session s(withPath());
+        Tools tools(s);
+        s.pc.serial(0);
+        ASSERT_TRUE(s.pc.run("KORIN").resident);
+        shellBreakHandler = s.pc.m.getVectorOf(DOS_BREAK_VECTOR);
+        shellCriticalErrorHandler = s.pc.m.getVectorOf(DOS_CRITICAL_ERROR_VECTOR);
+        standInExitCode = 0;
+        standInEnd = c.end;
+        s.key(BIOS_ENTER);
+        if (c.end == StandInEnd::CreateOnAProtectedDisk)
+            s.look([&] { s.pc.m.setDriveState('C', sim::DriveState::WriteProtected); });
+        s.keys("td").pause(500 * sim::MS);
+        if (c.end == StandInEnd::ConsoleUntilBreak)
+            s.look([&] { s.pc.m.pressCtrlC(); });
+        s.pause(2 * sim::SECOND);
+        s.look([&] {
+            s.pc.m.setDriveState('C', sim::DriveState::Ready);
+            EXPECT_EQ(s.screen.text(25, 3, int(c.status.size()) + 1), c.status + " ");
+        });
+        s.keys("fe");
+        sim::RunResult r = s.run();
+        EXPECT_EQ(r.termination, sim::Termination::Normal);
+        EXPECT_EQ(r.exitCode, 0);
+        standInEnd = StandInEnd::Exit;
+    }
+}
+
+// DOS hands a child its name as the parent wrote it: a tool started by a
+// bare name would look for korin.ini in C:\ instead of its own directory.
+TEST(Launcher, NoldaStartedFromItsOwnDirectoryUpdatesTheKorinIniThere)
+{
+    sim::Config config = withPath();
+    config.driveDPresent = true;
+    Session s(config, "D:\\TOUCH\\");
+    s.pc.m.addProgram("NOLDA", noldaMain, "D:\\TOUCH\\");
+    sim::ControllerLink& com1 = s.pc.serial(0);
+    ASSERT_TRUE(s.pc.run("KORIN").resident);
+    ASSERT_EQ(dosSetCurrentDrive(3), 0);
+    ASSERT_EQ(dosChangeDirectory("D:\\TOUCH"), 0);
+    const std::string before = s.pc.m.readFile("D:\\TOUCH\\KORIN.INI");
+    ASSERT_NE(before.find("COM1 = 0, 0, 1000, 1000, 0"), std::string::npos) << before;
+
+    // NOLDA's two targets in its 640 x 480 screen, touched after it started.
+    const std::string targets = "screen 640 480\nwait 500ms\ntouch 79.5 210.5\nhold 1500ms\nlift\n"
+                                "wait 300ms\ntouch 560.5 59.5\nhold 1500ms\nlift\n";
+    s.key(BIOS_ENTER).keys("op");
+    s.look([&] { com1.play(startup::script(targets)); });
+    s.pause(6 * sim::SECOND);
+    s.look([&] { EXPECT_EQ(s.screen.text(25, 3, 30), "Call 2-point calibration...OK "); });
+    s.keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+    std::string after = s.pc.m.readFile("D:\\TOUCH\\KORIN.INI");
+    EXPECT_EQ(after.find("COM1 = 0, 0, 1000, 1000, 0"), std::string::npos) << after;
+    EXPECT_NE(after.find("COM1 = "), std::string::npos) << after;
+    EXPECT_FALSE(std::filesystem::exists(s.pc.m.hostPath("C:\\KORIN.INI")));
 }
 
 } // namespace

@@ -89,6 +89,35 @@ TEST_F(MouseModeTest, ANewModeGoesIntoKorinAtOnceAndIntoTheFileAtExit)
     EXPECT_EQ(settings(), file("Select", 32, 32, 8, 8));
 }
 
+TEST(MouseModeSave, ASettingsFileThatCannotBeWrittenIsNamedAndKeptWhole)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(sim::Machine&);
+    };
+    const Case cases[] = {
+        {"read-only", [](sim::Machine& m) { m.setReadOnly(diagtest::SETTINGS, true); }},
+        {"full", [](sim::Machine& m) { m.setFreeBytes('C', 30); }},
+        {"write-protected", [](sim::Machine& m) { m.setDriveState('C', sim::DriveState::WriteProtected); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session t;
+        t.pc.serial(0);
+        ASSERT_TRUE(t.pc.run("KORIN").resident);
+        t.pc.m.writeFile(diagtest::SETTINGS, "[Mapping]\r\nCOM1 = 10, 20, 990, 980, 2\r\n");
+        c.spoil(t.pc.m);
+        t.key(BIOS_ENTER).keys("oms").keys("fe");
+        t.look([&] { EXPECT_EQ(t.screen.text(25, 3, 44), "Can not write korin.ini: settings NOT saved "); });
+        t.key(BIOS_ENTER);
+        sim::RunResult r = t.run();
+        EXPECT_EQ(r.termination, sim::Termination::Normal);
+        t.pc.m.setDriveState('C', sim::DriveState::Ready);
+        EXPECT_EQ(t.pc.m.readFile(diagtest::SETTINGS), "[Mapping]\r\nCOM1 = 10, 20, 990, 980, 2\r\n");
+        EXPECT_EQ(t.pc.m.readFile("C:\\TOUCH\\KORIN.$$$"), "");
+    }
+}
+
 TEST_F(MouseModeTest, TheParametersDialogWritesKorinOnOkAndNothingOnCancel)
 {
     setField(offsetof(MouseModeBlock, inPlaceY), 12);
