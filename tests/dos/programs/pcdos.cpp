@@ -284,6 +284,10 @@ void checkFiles()
     // A trailing backslash is accepted; a drive alone keeps that drive's directory.
     entered = dosChangeDirectory("C:\\PCDOSDIR\\") == 0 && dosChangeDirectory("C:") == 0
               && dosCurrentDirectory(0, dir) == 0 && compareText(dir, "PCDOSDIR") == 0;
+    char full[DOS_FULL_PATH_SIZE] = {};
+    bool qualified = entered && dosFullPath("pcdos.exe", full) == 0 && compareText(full, "C:\\PCDOSDIR\\PCDOS.EXE") == 0;
+    qualified = qualified && dosFullPath("..\\a\\.\\b.txt", full) == 0 && compareText(full, "C:\\A\\B.TXT") == 0;
+    report("full path", qualified, full);
     report("change directory forms", entered && dosChangeDirectory("C:\\") == 0 && dosChangeDirectory("Q:\\") == -1);
     report("set current drive", dosSetCurrentDrive(25) == 0 && dosCurrentDrive() == 25 && dosSetCurrentDrive(2) == 0
                                     && dosSetCurrentDrive(16) == -1 && dosCurrentDrive() == 2);
