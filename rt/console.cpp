@@ -15,7 +15,7 @@ int printToHandle(int16_t handle, const char* format, va_list args)
     startTextSink(console, handle, buffer, sizeof buffer);
     int n = formatToSink(console, format, args);
     flushTextSink(console);
-    return n;
+    return console.failed ? -1 : n;
 }
 
 } // namespace

@@ -53,7 +53,7 @@ void releaseBreaks()
 bool breakRequested()
 {
     uint16_t key;
-    if (breaksCaught && !breakSeen && biosPeekKey(key) && isBreakKey(key)) {
+    if (breaksCaught && biosPeekKey(key) && isBreakKey(key)) {
         biosReadKey();
         breakSeen = 1;
     }

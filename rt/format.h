@@ -15,7 +15,8 @@ int formatTo(char* buffer, uint16_t size, const char* format, ...)
 
 // Console output in text mode: each "\n" goes out as CR LF. The output of a
 // call is written before the call returns. Both return the number of
-// characters formatted (a line end counts once).
+// characters formatted (a line end counts once), or -1 when the output
+// (redirected to a full disk, say) did not take them all.
 int printOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int printErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void writeOut(const char* text);

@@ -2,8 +2,10 @@
 // while the installation script redirects standard output into a batch file.
 #include "setup/setup.h"
 
+#include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/program.h"
+#include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "rt/text.h"
 #include "setup/paths.h"
@@ -12,12 +14,27 @@ namespace {
 
 enum : uint8_t { EXIT_OK = 0, EXIT_FAILED = 1, ANSWER_KEYS = 5, KEY_ESCAPE = 0x1B };
 
+// The next key without echo, once one waits: a Ctrl-C or Ctrl-Break in
+// between is a no, where DOS would take the Ctrl-C inside the read and wait
+// for another key.
+bool nextKey(uint8_t& key)
+{
+    while (!biosKeyAvailable() && !breakRequested())
+        dosIdle();
+    if (breakRequested())
+        return false;
+    key = dosReadKeyNoEcho();
+    return true;
+}
+
 // Up to ANSWER_KEYS keys without echo; any other key beeps and counts, and
 // running out of keys is a no.
 bool userSaysYes()
 {
     for (uint8_t i = 0; i < ANSWER_KEYS; ++i) {
-        uint8_t key = dosReadKeyNoEcho();
+        uint8_t key;
+        if (!nextKey(key))
+            return false;
         if (key == '\r' || key == ' ' || key == 'Y' || key == 'y')
             return true;
         if (key == KEY_ESCAPE || key == 'N' || key == 'n')
@@ -48,9 +65,9 @@ bool findSource(PathText& source)
 
 bool enterDrive(const char* path) { return dosSetCurrentDrive(uint8_t(path[0] - 'A')) == 0; }
 
-} // namespace
-
-int setupMain(int argc, char** argv, char** envp)
+// The installation script tells success by the exit code alone: DOS must
+// not end SETUP, which it does with exit code 0.
+int install(int argc, char** argv)
 {
     if (argc < 2)
         return EXIT_FAILED;
@@ -85,10 +102,26 @@ int setupMain(int argc, char** argv, char** envp)
     }
     printErr("\n\nChange directory to %s\n", destination);
 
-    printOut("@echo off\n");
-    printOut("set SRC_PATH=%s\n", source);
-    printOut("set DEST_PATH=%s\n", destination);
+    bool written = printOut("@echo off\n") >= 0;
+    written = printOut("set SRC_PATH=%s\n", source) >= 0 && written;
+    written = printOut("set DEST_PATH=%s\n", destination) >= 0 && written;
+    if (!written) {
+        printErr("\nCan not write the batch lines.\n");
+        return EXIT_FAILED;
+    }
     return EXIT_OK;
+}
+
+} // namespace
+
+int setupMain(int argc, char** argv, char** envp)
+{
+    catchBreaks();
+    failCriticalErrors();
+    int code = install(argc, argv);
+    releaseCriticalErrors();
+    releaseBreaks();
+    return code;
 }
 
 PROGRAM_ENTRY(setupMain)

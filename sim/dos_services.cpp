@@ -207,8 +207,28 @@ void Machine::addProgram(const std::string& name, ProgramMain main, const std::s
 
 // The shell finds the program in its directory, as along the PATH, and hands
 // it its fully qualified name.
-RunResult Machine::run(const std::string& commandLine)
+RunResult Machine::run(const std::string& command)
 {
+    std::string commandLine = command;
+    size_t redirect = command.find('>');
+    if (redirect != std::string::npos) {
+        std::string file = command.substr(redirect + 1);
+        file.erase(0, file.find_first_not_of(' '));
+        commandLine = command.substr(0, command.find_last_not_of(' ', redirect - 1) + 1);
+        int fd = ::open(impl_->hostPathOf(file).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            throw MachineFault("the shell cannot create " + file);
+        impl_->redirectedOutput = OpenFile{fd, impl_->driveOf(file)};
+    }
+    struct EndRedirect {
+        Impl& impl;
+        ~EndRedirect()
+        {
+            if (impl.redirectedOutput)
+                ::close(impl.redirectedOutput->fd);
+            impl.redirectedOutput.reset();
+        }
+    } endRedirect{*impl_};
     size_t space = commandLine.find(' ');
     std::string word = commandLine.substr(0, space);
     std::string tail = space == std::string::npos ? "" : commandLine.substr(space);
@@ -492,7 +512,8 @@ int16_t Machine::dosRead(int16_t handle, void* buffer, uint16_t count)
 // alone, without an error.
 int16_t Machine::dosWrite(int16_t handle, const void* buffer, uint16_t count)
 {
-    bool console = handle == DOS_STDOUT || handle == DOS_STDERR;
+    bool redirected = handle == DOS_STDOUT && impl_->redirectedOutput;
+    bool console = (handle == DOS_STDOUT && !redirected) || handle == DOS_STDERR;
     impl_->checkBreak(console);
     if (console) {
         std::string& out = handle == DOS_STDOUT ? impl_->console : impl_->errorConsole;
@@ -500,14 +521,15 @@ int16_t Machine::dosWrite(int16_t handle, const void* buffer, uint16_t count)
         return int16_t(count);
     }
     auto it = impl_->files.find(handle);
-    if (it == impl_->files.end())
+    if (!redirected && it == impl_->files.end())
         return fail(*impl_, DOS_INVALID_HANDLE);
-    if (uint16_t error = impl_->driveRefuses(it->second.drive, true))
+    const OpenFile& file = redirected ? *impl_->redirectedOutput : it->second;
+    if (uint16_t error = impl_->driveRefuses(file.drive, true))
         return fail(*impl_, error);
-    Drive& drive = impl_->drives.at(it->second.drive);
+    Drive& drive = impl_->drives.at(file.drive);
     if (drive.freeBytes >= 0 && count > drive.freeBytes)
         count = uint16_t(drive.freeBytes);
-    ssize_t n = ::write(it->second.fd, buffer, count);
+    ssize_t n = ::write(file.fd, buffer, count);
     if (n < 0)
         return fail(*impl_, DOS_ACCESS_DENIED);
     if (drive.freeBytes >= 0)

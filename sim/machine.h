@@ -126,7 +126,9 @@ public:
     // Programs and instances.
     // name without extension, e.g. "KORIN"; directory as DOS names it, e.g. "C:\\TOUCH\\"
     void addProgram(const std::string& name, ProgramMain main, const std::string& directory = "C:\\");
-    // Runs a program as DOS would start it from the shell ("KORIN -i").
+    // Runs a program as DOS would start it from the shell ("KORIN -i"); a
+    // "> FILE" at the end sends its standard output into FILE instead, as
+    // the shell's redirection does.
     RunResult run(const std::string& commandLine);
     // Runs a program from inside another one (DOS exec, by the path as the
     // caller gives it); used by pc/sim. The child's exit code and how it

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct Machine::Impl {
     bool ctrlDown = false;       // the keyboard interrupt's shift state
     bool breakPending = false;   // DOS's INT 1Bh saw Ctrl-Break; INT 23h at its next check
     std::set<std::string> readOnlyFiles; // host paths
+    std::optional<OpenFile> redirectedOutput; // standard output of the shell's command, "> FILE"
 
     // pc/sim reaches these:
     uint8_t* farBytes(FarPtr p, uint16_t length);

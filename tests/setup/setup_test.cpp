@@ -268,3 +268,48 @@ TEST(Normalize, UpperCaseOneTrailingBackslashNoDoubledOnes)
 }
 
 } // namespace
+
+// The installation script tells success by the exit code alone: DOS, which
+// ends a program with exit code 0 after Ctrl-C or a critical error, must not
+// end SETUP, and output that did not reach the batch file is a failure.
+namespace {
+
+class SetupOnMsDos : public Setup {};
+
+TEST_F(SetupOnMsDos, AWriteProtectedDestinationDiskFailsWithExitCode1)
+{
+    m.setDriveState('D', sim::DriveState::WriteProtected);
+    type({KEY_ENTER});
+    sim::RunResult r = run("SETUP d:\\touch");
+    EXPECT_EQ(r.termination, sim::Termination::Normal);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errorOutput, question("D:\\TOUCH\\") + "\r\n\r\nCan not access directory D:\\TOUCH\\ .\r\n");
+    m.setDriveState('D', sim::DriveState::Ready);
+    EXPECT_FALSE(exists("D:\\TOUCH"));
+}
+
+TEST_F(SetupOnMsDos, CtrlCOrCtrlBreakAtTheQuestionIsANo)
+{
+    for (auto press : {&sim::Machine::pressCtrlC, &sim::Machine::pressCtrlBreak}) {
+        m.clock().schedule(m.clock().now() + 100 * sim::MS, [this, press] { (m.*press)(); });
+        sim::RunResult r = run("SETUP d:\\touch");
+        EXPECT_EQ(r.termination, sim::Termination::Normal);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.errorOutput, question("D:\\TOUCH\\") + ANOTHER_PATH);
+        EXPECT_FALSE(exists("D:\\TOUCH"));
+        EXPECT_FALSE(biosKeyAvailable());
+    }
+}
+
+TEST_F(SetupOnMsDos, BatchLinesThatDoNotAllReachTheFileFailWithExitCode1)
+{
+    makeDirectory("D:\\TOUCH");
+    m.setFreeBytes('C', 30);
+    sim::RunResult r = run("SETUP d:\\touch > C:\\SETUPOUT.BAT");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.errorOutput, changed("D:\\TOUCH\\") + "\r\nCan not write the batch lines.\r\n");
+    EXPECT_EQ(m.readFile("C:\\SETUPOUT.BAT"), batch("C:", "D:\\TOUCH\\").substr(0, 30));
+}
+
+} // namespace
