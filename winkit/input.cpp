@@ -4,6 +4,7 @@
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/interrupts.h"
+#include "rt/dos_guard.h"
 #include "winkit/screen.h"
 
 namespace {
@@ -113,7 +114,18 @@ void mouseWaitRelease(uint16_t maxTicks)
         dosIdle();
 }
 
-bool keyPending() { return biosKeyAvailable(); }
+// Ctrl-Break and Ctrl-C are no input: the program has them noted or
+// ignored through its break handlers, and they never reach a window.
+bool keyPending()
+{
+    uint16_t key;
+    while (biosPeekKey(key)) {
+        if (!isBreakKey(key))
+            return true;
+        biosReadKey();
+    }
+    return false;
+}
 
 uint16_t keyCode(uint16_t biosKey)
 {

@@ -222,6 +222,33 @@ TEST(Launcher, AToolThatDosEndedShowsHowItEndedAndNotItsExitCode)
     }
 }
 
+// With BREAK ON every DOS call looks for a break, the search for the tool
+// and its start among them: touchdiag ignores it, and nothing reaches the
+// screen or the menus.
+TEST(Launcher, CtrlBreakAndCtrlCAreIgnoredWithBreakOn)
+{
+    for (auto press : {&sim::Machine::pressCtrlBreak, &sim::Machine::pressCtrlC}) {
+        sim::Config config = withPath();
+        config.breakOn = true;
+        Session s(config);
+        Tools tools(s);
+        s.pc.serial(0);
+        ASSERT_TRUE(s.pc.run("KORIN").resident);
+        standInExitCode = 0;
+        std::vector<uint8_t> before;
+        s.key(BIOS_ENTER);
+        s.look([&] { before = s.screen.bytes(); });
+        s.look([&] { (s.pc.m.*press)(); }).pause(200 * sim::MS);
+        s.look([&] { EXPECT_EQ(s.screen.bytes(), before); });
+        s.keys("td");
+        s.look([&] { EXPECT_EQ(s.screen.text(25, 3, 27), "Call full-screen draw...OK "); });
+        s.keys("fe");
+        sim::RunResult r = s.run();
+        EXPECT_EQ(r.termination, sim::Termination::Normal);
+        EXPECT_EQ(r.output.find("^C"), std::string::npos);
+    }
+}
+
 // DOS hands a child its name as the parent wrote it: a tool started by a
 // bare name would look for korin.ini in C:\ instead of its own directory.
 TEST(Launcher, NoldaStartedFromItsOwnDirectoryUpdatesTheKorinIniThere)
