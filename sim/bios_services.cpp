@@ -2,6 +2,7 @@
 // the data area, and the services the suite calls.
 #include <cstring>
 
+#include "pc/bios.h"
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
 #include "pc/hw/vga.h"
@@ -51,11 +52,24 @@ void Machine::Impl::installBios()
 
     // Hardware interrupt handlers that only acknowledge, like the BIOS's own.
     for (int irq = 0; irq < 16; ++irq) {
-        if (irq == KBC_IRQ_KEYBOARD)
+        if (irq == TIMER_IRQ || irq == KBC_IRQ_KEYBOARD)
             continue;
         FarCode handler = m.systemRoutine("irq" + std::to_string(irq), [&m, irq](Regs&) { endOfInterrupt(m, irq); });
         m.setVectorOf(irqVector(uint16_t(irq)), handler);
     }
+    // The timer's tick as the PC BIOS handles it: the user tick (INT 1Ch,
+    // a bare return until a program hooks it) is called before the end of
+    // interrupt, so that no lower request line gets through while it runs.
+    // The tick count itself follows the clock (updateTicks).
+    m.setVectorOf(USER_TIMER_TICK_VECTOR, m.systemRoutine("int1c", [](Regs&) {}));
+    m.setVectorOf(irqVector(TIMER_IRQ), m.systemRoutine("timer", [this, &m](Regs&) {
+        updateTicks();
+        Regs tick{};
+        m.callFar(m.getVectorOf(USER_TIMER_TICK_VECTOR), tick, true);
+        endOfInterrupt(m, TIMER_IRQ);
+    }));
+    scheduleTimerTick(1);
+
     m.setVectorOf(KEYBOARD_VECTOR, m.systemRoutine("keyboard", [this, &m](Regs&) {
         uint8_t scan = m.in(KBC_DATA);
         if (!(scan & 0x80))
@@ -154,6 +168,19 @@ void Machine::Impl::installBios()
     // pointing device when there is one) enabled, the serial lines masked.
     m.out(PIC_MASTER_DATA, 0xB8);
     m.out(PIC_SLAVE_DATA, cfg.auxDevicePresent ? 0xEF : 0xFF);
+}
+
+// The 8254's channel 0 at the BIOS's divisor: a rising edge on IRQ 0 at
+// every tick of the count that updateTicks keeps. The line stays high until
+// the next edge, so a tick that comes while interrupts are disabled waits.
+void Machine::Impl::scheduleTimerTick(uint64_t tick)
+{
+    Time at = Time((unsigned __int128)tick * TIMER_TICK_CYCLES * SECOND / TIMER_HZ) + 1;
+    machine.clock().schedule(at, [this, tick] {
+        pic->setIrq(TIMER_IRQ, false);
+        pic->setIrq(TIMER_IRQ, true);
+        scheduleTimerTick(tick + 1);
+    });
 }
 
 void Machine::Impl::installFont()
