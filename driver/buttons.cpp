@@ -1,6 +1,7 @@
 // The button stage of touch processing. Runs in the port interrupt with
-// interrupts enabled; the client's handler and arm callback are far-called
-// from here and may call INT 33h.
+// interrupts enabled, and in the timer tick for a touch whose reports
+// stopped; the client's handler and arm callback are far-called from here
+// and may call INT 33h.
 #include "driver/buttons.h"
 
 #include "driver/services.h"
@@ -10,6 +11,17 @@
 #include "pc/memory.h"
 
 namespace {
+
+// The controller reports every 1/rate while touched, and no faster than one
+// report per 50 bit times: every 20.8 ms at 2400 baud, the slowest line.
+// Reports that stop for this many ticks (the first may come just after the
+// last report: 165 to 220 ms, eight report times and more at 2400 baud)
+// mean a lost lift-off, not a slow line.
+enum : uint8_t { SILENT_TICKS_LIFT = 4 };
+
+ScreenPoint lastReportAt;
+uint8_t silentTicks;       // ticks since the last report, counted while touchDown
+uint8_t silenceEndedTouch; // until the next touched report: lift-off reports are late
 
 // The touch's button, taken at the moment of use: a client may rewrite the
 // mode block between reports.
@@ -84,6 +96,21 @@ void lift(ScreenPoint at)
     selected = 0;
 }
 
+// Every report restarts the silence; false for a lift-off report that comes
+// after the silence ended its touch. Apart, so that the stage's paths do not
+// each get a copy.
+__attribute__((noinline)) bool takeReport(ScreenPoint at, bool touching)
+{
+    if (silenceEndedTouch) {
+        if (!touching)
+            return false;
+        silenceEndedTouch = 0;
+    }
+    lastReportAt = at;
+    silentTicks = 0;
+    return true;
+}
+
 } // namespace
 
 void notifyEvent(uint16_t event)
@@ -119,8 +146,24 @@ void releaseButton(ScreenPoint at)
     notifyEvent(modeBlock.touchButton ? EVENT_RIGHT_RELEASED : EVENT_LEFT_RELEASED);
 }
 
+void silenceTick()
+{
+    if (!modeBlock.touchDown || panelBusy || ++silentTicks < SILENT_TICKS_LIFT)
+        return;
+    // The BIOS holds the port interrupts back until the tick ends. Should a
+    // program's own timer handler have acknowledged the timer early, a port
+    // interrupt meanwhile leaves its bytes queued, as a nested callback does.
+    panelBusy = 1;
+    buttonStage(lastReportAt, false);
+    silenceEndedTouch = 1;
+    panelBusy = 0;
+}
+
 void buttonStage(ScreenPoint at, bool touching)
 {
+    if (!takeReport(at, touching))
+        return;
+
     if (pendingClickRelease) {
         releaseButton(at);
         pendingClickRelease = 0;

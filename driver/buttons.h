@@ -36,6 +36,12 @@ struct ScreenPoint {
 // dwell is measured there.
 void buttonStage(ScreenPoint at, bool touching);
 
+// Once per timer tick: a touch whose reports have stopped lost its lift-off
+// report on the line, and after a silence of several report times it ends
+// here as that report would have ended it, at the last report's position.
+// A lift-off report that still comes afterwards changes nothing more.
+void silenceTick();
+
 // Calls the client's handler (AX = event, BX = button status, CX/DX = cursor,
 // SI = DI = 0) with interrupts enabled, if its mask has a bit of event.
 void notifyEvent(uint16_t event);

@@ -8,6 +8,7 @@
 #include "driver/settings.h"
 #include "driver/main.h"
 #include "driver/state.h"
+#include "driver/tick_entry.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
@@ -83,6 +84,10 @@ void hookMouse()
     cli();
     previousMouseVector = getVector(MOUSE_INTERRUPT);
     setVector(MOUSE_INTERRUPT, mouseEntryAddress());
+    // The tick goes with INT 33h, so that every way out that gives INT 33h
+    // back gives it back too.
+    previousTimerTick = getVector(USER_TIMER_TICK_VECTOR);
+    setVector(USER_TIMER_TICK_VECTOR, tickEntryAddress());
     Regs regs{};
     int86(MOUSE_INTERRUPT, regs); // servReset on the driver's own state
     screenHeight = biosVideoMode() == VIDEO_MODE_480 ? 480 : 200;
@@ -92,6 +97,9 @@ void hookMouse()
 void unhookMouse()
 {
     setVector(MOUSE_INTERRUPT, previousMouseVector);
+    // The BIOS always has a tick handler: 0:0 means hookMouse has not run.
+    if (!farCodeIsNull(previousTimerTick))
+        setVector(USER_TIMER_TICK_VECTOR, previousTimerTick);
 }
 
 uint16_t residentParagraphs()

@@ -42,6 +42,12 @@ bool isTextCell(FarPtr cell)
            (cell.segment == textVideoMemory(false).segment || cell.segment == textVideoMemory(true).segment);
 }
 
+// What the cursor puts in its cell.
+uint16_t cursorPattern()
+{
+    return uint16_t((mouseState.savedCell & mouseState.screenMask) ^ mouseState.cursorMask);
+}
+
 // A position far off the screen (positions are not clipped) still lands on
 // a cell of text memory, never past it.
 void drawTextCursor()
@@ -54,7 +60,7 @@ void drawTextCursor()
     cell.offset = offset;
     mouseState.cursorCell = cell;
     mouseState.savedCell = farRead16(mouseState.cursorCell);
-    farWrite16(mouseState.cursorCell, uint16_t((mouseState.savedCell & mouseState.screenMask) ^ mouseState.cursorMask));
+    farWrite16(mouseState.cursorCell, cursorPattern());
 }
 
 // cursorCell may come from a client's save buffer: only a text cell is written.
@@ -62,6 +68,15 @@ void eraseTextCursor()
 {
     if (isTextCell(mouseState.cursorCell))
         farWrite16(mouseState.cursorCell, mouseState.savedCell);
+}
+
+// The drawn cursor's cell still shows its pattern. A cell that does not
+// belongs to the program now: it set a video mode, which cleared the
+// screen, or redrew it.
+bool cursorStillOnScreen()
+{
+    const MouseState& m = mouseState;
+    return m.cursorDrawn && isTextCell(m.cursorCell) && farRead16(m.cursorCell) == cursorPattern();
 }
 
 // Between the driver's state and the client's buffer at ES:DX, byte by byte,
@@ -138,9 +153,12 @@ uint16_t buttonStatus()
 
 // In: -. Out: AX = FFFFh, BX = 2. Resets cursor, bounds, extent, counts and
 // handler; leaves pressed, positions, prevX/prevY and the mode block alone.
+// A cursor it drew comes off the screen first, where the screen still shows it.
 void servReset()
 {
     MouseState& m = mouseState;
+    if (cursorStillOnScreen())
+        showCursor(false);
     screenWidth = 640;
     screenHeight = 200;
     m.curX = int16_t(screenWidth / 2);

@@ -21,6 +21,9 @@ uint16_t biosCursorShape();
 void biosSetCursorPosition(uint8_t row, uint8_t column);
 
 enum : uint32_t { BIOS_TICKS_PER_DAY = 0x1800B0 };
+// The BIOS's timer interrupt (IRQ 0, vector 08h) calls this vector at every
+// tick, before it acknowledges the timer at the interrupt controller.
+enum : uint8_t { USER_TIMER_TICK_VECTOR = 0x1C };
 uint32_t biosTicks(); // 0040:006C, 18.2 per second
 // Ticks since a reading of biosTicks, across the midnight where the count
 // goes back to 0.

@@ -63,6 +63,8 @@ typedef void (*EntryHandler)(EntryFrame& frame);
 // pc/sim/inline.h):
 //   PC_ENTRY_STACK(stackName, bytes)
 //     a private stack; entries that share it nest on it.
+//   PC_ENTRY_STACK_SHARE(stackName)
+//     in the stack's file: entries of other files may use it too.
 //   PC_INTERRUPT_ENTRY(entryName, handler, stackName)
 //     an interrupt routine (ends with an interrupt return);
 //   PC_FAR_ENTRY(entryName, handler, stackName)

@@ -50,6 +50,7 @@ struct Near {
 // Places the suite touches by name.
 FarPtr biosDataArea(uint16_t offset);   // 0040:offset
 FarPtr vectorTableEntry(uint8_t vector); // 0000:vector*4
-FarPtr textVideoMemory(bool monochrome); // B000:0000 or B800:0000
+// B000:0000 or B800:0000. Inline: where the caller knows which, a constant.
+inline FarPtr textVideoMemory(bool monochrome) { return farPtr(monochrome ? 0xB000 : 0xB800, 0); }
 
 #include "pc/target.h"

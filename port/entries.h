@@ -1,5 +1,6 @@
 // The Port layer's interrupt entries (port/interrupt.cpp): all share one
-// private stack, and each calls into its driver.
+// private stack, portStack, and each calls into its driver. A program's
+// other interrupt entries that must nest with them name portStack too.
 #pragma once
 #include <stdint.h>
 

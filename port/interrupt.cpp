@@ -8,6 +8,9 @@
 #include "port/ps2.h"
 
 PC_ENTRY_STACK(portStack, 768);
+// A resident driver's other hardware-interrupt code that runs its touch
+// processing (KORIN's timer tick) nests on this stack with the ports'.
+PC_ENTRY_STACK_SHARE(portStack);
 
 void portCom1Interrupt(EntryFrame&) { comInterrupt(com::slots[0]); }
 void portCom2Interrupt(EntryFrame&) { comInterrupt(com::slots[1]); }

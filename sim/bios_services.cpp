@@ -54,11 +54,24 @@ void Machine::Impl::installBios()
 
     // Hardware interrupt handlers that only acknowledge, like the BIOS's own.
     for (int irq = 0; irq < 16; ++irq) {
-        if (irq == KBC_IRQ_KEYBOARD)
+        if (irq == TIMER_IRQ || irq == KBC_IRQ_KEYBOARD)
             continue;
         FarCode handler = m.systemRoutine("irq" + std::to_string(irq), [&m, irq](Regs&) { endOfInterrupt(m, irq); });
         m.setVectorOf(irqVector(uint16_t(irq)), handler);
     }
+    // The timer's tick as the PC BIOS handles it: the user tick (INT 1Ch,
+    // a bare return until a program hooks it) is called before the end of
+    // interrupt, so that no lower request line gets through while it runs.
+    // The tick count itself follows the clock (updateTicks).
+    m.setVectorOf(USER_TIMER_TICK_VECTOR, m.systemRoutine("int1c", [](Regs&) {}));
+    m.setVectorOf(irqVector(TIMER_IRQ), m.systemRoutine("timer", [this, &m](Regs&) {
+        updateTicks();
+        Regs tick{};
+        m.callFar(vectorTarget(USER_TIMER_TICK_VECTOR), tick, true);
+        endOfInterrupt(m, TIMER_IRQ);
+    }));
+    scheduleTimerTick(1);
+
     // Ctrl with Break (the Scroll Lock key) empties the buffer, sets the
     // data area's break flag, calls INT 1Bh and leaves 0000h; Ctrl with a
     // letter gives its control code.
@@ -174,6 +187,19 @@ void Machine::Impl::installBios()
     // pointing device when there is one) enabled, the serial lines masked.
     m.out(PIC_MASTER_DATA, 0xB8);
     m.out(PIC_SLAVE_DATA, cfg.auxDevicePresent ? 0xEF : 0xFF);
+}
+
+// The 8254's channel 0 at the BIOS's divisor: a rising edge on IRQ 0 at
+// every tick of the count that updateTicks keeps. The line stays high until
+// the next edge, so a tick that comes while interrupts are disabled waits.
+void Machine::Impl::scheduleTimerTick(uint64_t tick)
+{
+    Time at = Time((unsigned __int128)tick * TIMER_TICK_CYCLES * SECOND / TIMER_HZ) + 1;
+    machine.clock().schedule(at, [this, tick] {
+        pic->setIrq(TIMER_IRQ, false);
+        pic->setIrq(TIMER_IRQ, true);
+        scheduleTimerTick(tick + 1);
+    });
 }
 
 void Machine::Impl::installFont()

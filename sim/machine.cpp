@@ -356,7 +356,7 @@ void Machine::pressCtrlC() { pressWithCtrl(*impl_->kbc, SCAN_C); }
 void Machine::Impl::updateTicks()
 {
     // The PIT runs at 1193182 Hz and the BIOS counts every 65536th cycle.
-    unsigned __int128 ticks = (unsigned __int128)machine.clock().now() * 1193182u / (65536ull * 1000000000ull);
+    unsigned __int128 ticks = (unsigned __int128)machine.clock().now() * TIMER_HZ / (TIMER_TICK_CYCLES * SECOND);
     uint32_t value = uint32_t(ticks % 0x1800B0);
     uint8_t* bda = &memory[0x46C];
     for (int i = 0; i < 4; ++i)

@@ -25,6 +25,12 @@ struct ProgramExit {
     Termination termination;
 };
 
+// The timer: the 8254 counts at TIMER_HZ and the BIOS ticks every
+// TIMER_TICK_CYCLES of it, on IRQ 0.
+constexpr uint64_t TIMER_HZ = 1193182;
+constexpr uint64_t TIMER_TICK_CYCLES = 65536;
+constexpr int TIMER_IRQ = 0;
+
 struct PortRange {
     uint16_t first, count;
     std::function<uint8_t(uint16_t)> read;
@@ -91,6 +97,7 @@ struct Machine::Impl {
     void setUpDrive();
     void removeTemporaryDrive();
     void updateTicks();
+    void scheduleTimerTick(uint64_t tick); // raises IRQ 0 when the tick count reaches tick
     uint16_t takeKey();
     std::string hostPathOf(const std::string& dosPath) const;
     std::string findHostPath(const std::string& dosPath) const;

@@ -6,7 +6,8 @@
 // together.
 //
 // Use the macros at namespace scope, with a numeric literal for the stack
-// size, the stack in the same file as its entries, and not in a file that is
+// size, the stack in the same file as its entries (or made theirs with
+// PC_ENTRY_STACK_SHARE in its own), and not in a file that is
 // linked as transient code: a stub must stay in memory as long as its vector
 // points at it. The stub's symbols are local to the file, unless a
 // PC_ENTRY_DECLARE the file includes makes the stub's label global.
@@ -47,6 +48,10 @@
         ".skip " PC_DOS_STR(bytes) "\n"                                                   \
         "pcstack_" #stackName "_top:\n"                                                   \
         ".popsection")
+
+// In the stack's file: entries in other files of the program may name the
+// stack too, and nest on it with this file's.
+#define PC_ENTRY_STACK_SHARE(stackName) asm(".globl pcstack_" #stackName ", pcstack_" #stackName "_top")
 
 // The stub's label as C++ sees it, for PC_ENTRY_ADDRESS; declaring it again is
 // harmless.

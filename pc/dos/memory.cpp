@@ -77,6 +77,3 @@ FarPtr biosDataArea(uint16_t offset)
     asm("pushw $0x40\n\tpushw %%ax\n\tpopl %%eax" : "=a"(v) : "a"(offset));
     return unpacked(v);
 }
-
-// B800h less 800h for monochrome: the high byte's bit 3.
-FarPtr textVideoMemory(bool monochrome) { return farPtr(uint16_t((0xB8 ^ (monochrome << 3)) << 8), 0); }

@@ -39,6 +39,7 @@ FarCode entryAddressOf(const EntryDescriptor& entry);
 } // namespace pcsim
 
 #define PC_ENTRY_STACK(stackName, bytes) static_assert((bytes) % 2 == 0, "stack size must be even")
+#define PC_ENTRY_STACK_SHARE(stackName) static_assert(true, "the simulation keeps no stacks")
 // A namespace-scope const is local to its file unless PC_ENTRY_DECLARE
 // declared it before.
 #define PC_INTERRUPT_ENTRY(entryName, handler, stackName) \

@@ -123,4 +123,3 @@ FarPtr farAddressOf(const void* object)
 
 FarPtr biosDataArea(uint16_t offset) { return farPtr(0x0040, offset); }
 FarPtr vectorTableEntry(uint8_t vector) { return farPtr(0x0000, uint16_t(vector * 4)); }
-FarPtr textVideoMemory(bool monochrome) { return farPtr(monochrome ? 0xB000 : 0xB800, 0); }

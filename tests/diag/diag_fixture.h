@@ -60,13 +60,15 @@ public:
     // A finger on the middle of a screen cell and off again `heldMs` later,
     // through the controller emulator and KORIN (default mapping: raw
     // 0..2047 across 640 x 200 virtual units, y counted from the bottom).
+    // While it is down the controller reports every 10 ms, as a panel does:
+    // KORIN takes reports that stop without a lift-off for a lost lift-off.
     Session& tap(sim::ControllerLink& link, int row, int column, int heldMs = 20)
     {
         double x = (column - 1) * 8 + 4, y = (row - 1) * 8 + 4;
         int rawX = int(std::lround(x * 2048 / 640));
         int rawY = int(std::lround(2047 - y * 2048 / 200));
-        std::string text = "raw " + std::to_string(rawX) + " " + std::to_string(rawY) + "\nwait " +
-                           std::to_string(heldMs) + "ms\nlift\n";
+        std::string text = "repeat " + std::to_string(std::max(1, heldMs / 10)) + "\nraw " + std::to_string(rawX) +
+                           " " + std::to_string(rawY) + "\nwait 10ms\nend\nlift\n";
         steps.push_back([&link, text] { link.play(startup::script(text)); });
         return *this;
     }

@@ -280,4 +280,133 @@ TEST_F(ButtonsTest, TheEventHandlerMayCallTheMouseServices)
     EXPECT_EQ(seen[1].cx, 100);
 }
 
+// A touch whose lift-off report was lost on the line: the controller reports
+// while the finger is down, so once reports stop for the silence of several
+// report times (165 to 220 ms on the timer tick) the touch ends at the last
+// report's position as that lift-off would have ended it.
+class LostLiftTest : public ButtonsTest {
+protected:
+    void wait(int ms) { m.wait(sim::Time(ms) * sim::MS); }
+    std::vector<uint16_t> buttonEvents() const
+    {
+        std::vector<uint16_t> codes;
+        for (uint16_t code : eventCodes())
+            if (code != EVENT_MOVED)
+                codes.push_back(code);
+        return codes;
+    }
+};
+
+TEST_F(LostLiftTest, TheSilenceEndsTheTouchInEveryModeAsItsLiftOffWould)
+{
+    struct Case {
+        const char* what;
+        uint16_t mode;
+        int reports; // at 100, 50, after one at 90, 40: the dwell fires at the 34th
+        std::vector<uint16_t> buttons;
+    };
+    const Case cases[] = {
+        {"normal", MODE_NORMAL, 3, {EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}},
+        {"select after the dwell", MODE_SELECT, 40, {EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}},
+        {"select before the dwell", MODE_SELECT, 5, {}},
+        {"click, its release still due", MODE_CLICK, 34, {EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setMode(c.mode);
+        core::events.clear();
+        touchAt(90, 40);
+        for (int i = 0; i < c.reports; ++i)
+            touchAt(100, 50);
+        uint16_t releasesBefore = releases(BUTTON_LEFT);
+        wait(160);
+        EXPECT_EQ(modeBlock.touchDown, 1) << "three ticks may pass without a report";
+        wait(60);
+        EXPECT_EQ(modeBlock.touchDown, 0);
+        EXPECT_EQ(mouseState.button[BUTTON_LEFT].pressed, 0);
+        EXPECT_EQ(buttonEvents(), c.buttons);
+        bool released = !c.buttons.empty();
+        EXPECT_EQ(releases(BUTTON_LEFT), releasesBefore + (released ? 1 : 0));
+        if (released) {
+            EXPECT_EQ(mouseState.button[BUTTON_LEFT].releaseX, 100);
+            EXPECT_EQ(mouseState.button[BUTTON_LEFT].releaseY, 50);
+            EXPECT_EQ(core::events.back().bx, 0);
+        }
+        wait(1000);
+        EXPECT_EQ(buttonEvents(), c.buttons) << "one end per touch";
+    }
+}
+
+TEST_F(LostLiftTest, ALateLiftOffChangesNothingMoreAndTheNextTouchIsANewOne)
+{
+    touchAt(100, 50);
+    wait(250);
+    ASSERT_EQ(buttonEvents(), (std::vector<uint16_t>{EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}));
+    liftAt(104, 52); // the cursor follows the late report, the buttons do not
+    liftAt(104, 52);
+    EXPECT_EQ(buttonEvents(), (std::vector<uint16_t>{EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}));
+    EXPECT_EQ(presses(BUTTON_LEFT), 1);
+    EXPECT_EQ(releases(BUTTON_LEFT), 1);
+    EXPECT_EQ(mouseState.button[BUTTON_LEFT].releaseX, 100);
+
+    touchAt(200, 80);
+    liftAt(200, 80);
+    EXPECT_EQ(buttonEvents(), (std::vector<uint16_t>{EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED, EVENT_LEFT_PRESSED,
+                                                      EVENT_LEFT_RELEASED}));
+    EXPECT_EQ(releases(BUTTON_LEFT), 2);
+    EXPECT_EQ(mouseState.button[BUTTON_LEFT].releaseX, 200);
+}
+
+TEST_F(LostLiftTest, ReportsComingSlowerThanTheSilenceKeepTheTouch)
+{
+    for (int i = 0; i < 10; ++i) {
+        touchAt(100, 50);
+        wait(160);
+    }
+    EXPECT_EQ(mouseState.button[BUTTON_LEFT].pressed, 1);
+    liftAt(100, 50);
+    EXPECT_EQ(buttonEvents(), (std::vector<uint16_t>{EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}));
+}
+
+// The handler of the ending may call INT 33h, as it may from a report; an
+// armed right-button touch ends with its letter and its callback.
+TEST_F(LostLiftTest, TheEndingTellsTheClientAsALiftOffDoes)
+{
+    enableIndicator(1);
+    touchAt(610, 170);
+    liftAt(610, 170);
+    FarCode cb = core::armCallbackAddress();
+    mouse(PRIV_ARM_RIGHT_BUTTON, cb.offset, 0, cb.segment);
+    std::vector<Regs> releaseInfo;
+    core::handlerAction = [&] {
+        if (core::events.back().ax == EVENT_RIGHT_RELEASED)
+            releaseInfo.push_back(mouse(6, 1));
+    };
+    touchAt(300, 100);
+    wait(250);
+    EXPECT_EQ(peek(letterByte), 'L');
+    EXPECT_EQ(core::armCalls, 1);
+    EXPECT_EQ(modeBlock.rightArmState, 0);
+    ASSERT_EQ(releaseInfo.size(), 1u);
+    EXPECT_EQ(releaseInfo[0].ax, 0); // no button down
+    EXPECT_EQ(releaseInfo[0].bx, 1);
+    EXPECT_EQ(releaseInfo[0].cx, 300);
+    EXPECT_EQ(releaseInfo[0].dx, 100);
+}
+
+// Ticks that come while a report is being processed (its handler running
+// with interrupts enabled) are no silence.
+TEST_F(LostLiftTest, NoTickEndsATouchWhileItsReportIsProcessed)
+{
+    core::handlerAction = [&] {
+        if (core::events.back().ax == EVENT_LEFT_PRESSED)
+            wait(400);
+    };
+    touchAt(100, 50);
+    EXPECT_EQ(mouseState.button[BUTTON_LEFT].pressed, 1);
+    EXPECT_EQ(buttonEvents(), std::vector<uint16_t>{EVENT_LEFT_PRESSED});
+    wait(250);
+    EXPECT_EQ(buttonEvents(), (std::vector<uint16_t>{EVENT_LEFT_PRESSED, EVENT_LEFT_RELEASED}));
+}
+
 } // namespace

@@ -4,7 +4,6 @@
 
 #include "driver/buttons.h"
 #include "driver/install.h"
-#include "driver/mouse_entry.h"
 #include "driver/report.h"
 #include "port/port.h"
 #include "tests/mouse_call.h"
@@ -84,8 +83,7 @@ DriverFixture::DriverFixture(sim::Config config) : m(config)
     modeBlock.clickDelay = 32;
     modeBlock.inPlaceX = 8;
     modeBlock.inPlaceY = 8;
-    setVector(0x33, mouseEntryAddress());
-    mouse(0); // the self-reset of installation
+    hookMouse(); // INT 33h with its self-reset, and the timer tick
 }
 
 // As installation opens a panel; the new record heads the list.

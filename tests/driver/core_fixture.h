@@ -1,5 +1,5 @@
-// A simulated PC with KORIN's touch processing and INT 33h services wired up
-// as the resident driver has them, fake panel ports that record what the
+// A simulated PC with KORIN's touch processing, INT 33h services and timer
+// tick wired up as the resident driver has them, fake panel ports that record what the
 // driver sends, and a small client (event handler, arm callback, memory).
 #pragma once
 #include <cstdint>

@@ -127,9 +127,48 @@ TEST_F(ServicesTest, ShowAndHideDoNotNestAndDrawTheTextCursorCell)
     mouse(0x0A, 1, 0x0000, 0x0000); // hardware cursor: ignored
     mouse(1);
     EXPECT_EQ(cell(0xB800, at), 0x2E41);
-    mouse(0); // reset forgets the drawn cursor without erasing it
-    EXPECT_EQ(cell(0xB800, at), 0x2E41);
-    EXPECT_EQ(mouseState.cursorDrawn, 0);
+}
+
+// A reset takes its own cursor off the screen before it forgets it; a cell
+// that no longer shows the cursor (the program redrew its screen, a mode
+// set cleared it) is the program's and stays as it is.
+TEST_F(ServicesTest, ResetErasesTheCursorItDrewUnlessTheScreenChangedUnderIt)
+{
+    const uint16_t at = (12 * 80 + 40) * 2;
+    struct Case {
+        const char* what;
+        uint16_t function;
+        uint16_t screenMask, cursorMask;
+        bool hideFirst;
+        uint16_t rewrittenCell; // 0: the cell is left as the cursor made it
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"reset", 0x00, 0xFFFF, 0x7700, false, 0, 0x0741},
+        {"software reset", 0x21, 0xFFFF, 0x7700, false, 0, 0x0741},
+        {"custom masks", 0x00, 0x00FF, 0x2E00, false, 0, 0x0741},
+        {"screen redrawn", 0x00, 0xFFFF, 0x7700, false, 0x1E58, 0x1E58},
+        {"screen cleared", 0x21, 0xFFFF, 0x7700, false, 0x0720, 0x0720},
+        {"cursor hidden", 0x00, 0xFFFF, 0x7700, true, 0x1E58, 0x1E58},
+    };
+    for (const Case& c : cases) {
+        setCell(0xB800, at, 0x0741);
+        mouse(0x0A, 0, c.screenMask, c.cursorMask);
+        mouse(1);
+        ASSERT_NE(cell(0xB800, at), 0x0741) << c.what;
+        if (c.hideFirst)
+            mouse(2);
+        if (c.rewrittenCell)
+            setCell(0xB800, at, c.rewrittenCell);
+        Regs r = mouse(c.function);
+        EXPECT_EQ(r.ax, 0xFFFF) << c.what;
+        EXPECT_EQ(cell(0xB800, at), c.expected) << c.what;
+        EXPECT_EQ(mouseState.cursorDrawn, 0) << c.what;
+        EXPECT_EQ(mouseState.cursorShown, 0) << c.what;
+        mouse(1); // the next cursor draws afresh and hides cleanly
+        mouse(2);
+        EXPECT_EQ(cell(0xB800, at), c.expected) << c.what;
+    }
 }
 
 TEST_F(ServicesTest, SetPositionKeepsAVisibleCursorVisibleAndAHiddenOneHidden)

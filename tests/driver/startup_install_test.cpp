@@ -8,6 +8,7 @@
 #include "driver/install.h"
 #include "api/korin_client.h"
 #include "driver/state.h"
+#include "pc/bios.h"
 #include "port/port.h"
 #include "port/ps2.h"
 #include "port/serial.h"
@@ -150,6 +151,7 @@ TEST(Install, WhenDosRefusesResidencyTheVectorAndThePortsAreGivenBack)
     pc.serial(0);
     FarCode before = pc.m.getVectorOf(0x33);
     FarCode com1Vector = pc.m.getVectorOf(0x0C);
+    FarCode tick = pc.m.getVectorOf(USER_TIMER_TICK_VECTOR);
     sim::RunResult r = pc.run("KORIN");
     EXPECT_EQ(startup::lines(r.output), BANNER +
                                             "Test COM1...OK\nTest COM2...no panel found\nTest  PS2...no panel found\n"
@@ -158,7 +160,39 @@ TEST(Install, WhenDosRefusesResidencyTheVectorAndThePortsAreGivenBack)
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(pc.m.getVectorOf(0x33), before);
     EXPECT_EQ(pc.m.getVectorOf(0x0C), com1Vector);
+    EXPECT_EQ(pc.m.getVectorOf(USER_TIMER_TICK_VECTOR), tick);
     EXPECT_EQ(pc.m.uart(0).state().ier, 0);
+    pc.m.wait(200 * sim::MS); // ticks keep coming, none into the program that is gone
+}
+
+// KORIN's timer tick runs the handler it found first, at every tick, and
+// ends a touch whose lift-off report never came.
+TEST(Install, TheTimerTickKeepsTheChainAndEndsATouchWhoseLiftOffWasLost)
+{
+    Pc pc;
+    sim::ControllerLink& com1 = pc.serial(0);
+    int earlierHandlerTicks = 0;
+    FarCode earlier = pc.m.systemRoutine("earlier tick handler", [&](Regs&) { ++earlierHandlerTicks; });
+    pc.m.setVectorOf(USER_TIMER_TICK_VECTOR, earlier);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    EXPECT_NE(pc.m.getVectorOf(USER_TIMER_TICK_VECTOR), earlier);
+
+    earlierHandlerTicks = 0;
+    uint16_t start = pc.read16(biosDataArea(0x6C));
+    pc.m.wait(1 * sim::SECOND);
+    EXPECT_EQ(earlierHandlerTicks, uint16_t(pc.read16(biosDataArea(0x6C)) - start));
+    EXPECT_GE(earlierHandlerTicks, 18);
+
+    pc.play(com1, "raw 256 1024\n", 20 * sim::MS); // one report, then nothing
+    EXPECT_EQ(pc.mouse(3).bx, 1);
+    pc.m.wait(250 * sim::MS);
+    Regs position = pc.mouse(3);
+    EXPECT_EQ(position.bx, 0);
+    EXPECT_EQ(position.cx, 80);
+    Regs released = pc.mouse(6, 0);
+    EXPECT_EQ(released.bx, 1);
+    EXPECT_EQ(released.cx, 80);
+    EXPECT_EQ(released.dx, 99);
 }
 
 // installDriver with probe results whose ports no longer open: the PS/2

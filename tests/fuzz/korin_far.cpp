@@ -77,7 +77,6 @@ void farFill(FarPtr dst, uint8_t value, uint16_t n)
 FarPtr farAddressOf(const void*) { abort(); }
 FarPtr biosDataArea(uint16_t offset) { return farPtr(0x0040, offset); }
 FarPtr vectorTableEntry(uint8_t vector) { return farPtr(0, uint16_t(vector * 4)); }
-FarPtr textVideoMemory(bool monochrome) { return farPtr(monochrome ? 0xB000 : 0xB800, 0); }
 
 uint8_t biosVideoMode() { return videoMode; }
 

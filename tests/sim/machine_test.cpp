@@ -14,6 +14,7 @@
 #include "pc/memory.h"
 #include "sim/controller_link.h"
 #include "sim/machine.h"
+#include "sim/pic8259.h"
 
 namespace {
 
@@ -56,6 +57,33 @@ TEST(Machine, TickCountRunsAt18Point2HzOnTheVirtualClock)
     biosWaitMs(10000);
     EXPECT_EQ(biosTicks() - start, 182u);
     EXPECT_GE(m.clock().now(), 10 * sim::SECOND);
+}
+
+// The BIOS's timer interrupt calls the user tick at every tick of the count,
+// before its end of interrupt; ticks missed with interrupts off come as one.
+TEST(Machine, TheUserTimerTickIsCalledAtEveryTickBeforeTheTimersEndOfInterrupt)
+{
+    sim::Machine m;
+    std::vector<uint32_t> ticksSeen;
+    bool timerAlwaysInService = true;
+    m.setVectorOf(USER_TIMER_TICK_VECTOR, m.systemRoutine("tick", [&](Regs&) {
+        ticksSeen.push_back(biosTicks());
+        timerAlwaysInService = timerAlwaysInService && (m.pic().isr(sim::Pic8259Pair::MASTER) & 1);
+    }));
+    uint32_t start = biosTicks();
+    biosWaitMs(10000);
+    ASSERT_EQ(ticksSeen.size(), 182u);
+    for (size_t i = 0; i < ticksSeen.size(); ++i)
+        EXPECT_EQ(ticksSeen[i], start + 1 + i) << "the count is up to date when the tick is called";
+    EXPECT_TRUE(timerAlwaysInService);
+    EXPECT_EQ(m.pic().isr(sim::Pic8259Pair::MASTER), 0);
+
+    ticksSeen.clear();
+    cli();
+    m.wait(1 * sim::SECOND);
+    EXPECT_TRUE(ticksSeen.empty());
+    sti();
+    EXPECT_EQ(ticksSeen.size(), 1u);
 }
 
 TEST(Machine, ControllerAnswersAtItsRateAndBytesTakeTheirTime)
