@@ -7,8 +7,8 @@ enum : uint16_t { PATH_MAX_LENGTH = 80 };
 typedef char PathText[PATH_MAX_LENGTH + 1];
 
 // Upper case, '/' as '\', a backslash appended unless the path ends with a
-// colon, and every backslash that follows another one dropped. False, with out empty,
-// when the result would be longer than PATH_MAX_LENGTH.
+// colon, and every backslash that follows another one dropped. False, with
+// out empty, when the result would be longer than PATH_MAX_LENGTH.
 bool normalize(const char* path, PathText& out);
 
 enum FullPathResult : uint8_t { FULL_PATH_OK, FULL_PATH_NO_DRIVE, FULL_PATH_TOO_LONG, FULL_PATH_MISPLACED_COLON };
