@@ -3,6 +3,7 @@
 
 #include "diag/touchdiag.h"
 #include "rt/format.h"
+#include "rt/text.h"
 #include "winkit/input.h"
 
 namespace {
@@ -12,10 +13,31 @@ const char RIGHT_MARKS[] = {char(16), char(16), 0}; // right-pointing triangles
 
 uint8_t cell(uint16_t n) { return uint8_t(n > 255 ? 255 : n); }
 
-void writeBrackets(const Window& w, const FieldSpec& f, const char* left, const char* right)
+// The number ends in the box's sixth cell, right-aligned in at least four
+// cells ("%4d"); a wider value, which another program may have written,
+// takes the cells of the bracket and marks before it, so every 16-bit value
+// shows whole (six cells at most) and the triangles keep their places.
+enum : uint16_t { NUMBER_END = 6, NUMBER_CELLS = 4, NUMBER_TEXT = 7 };
+
+// The value's text and the first box cell it takes.
+uint16_t formatNumber(const FieldSpec& f, char (&number)[NUMBER_TEXT])
 {
+    formatTo(number, sizeof number, "%4d", int(f.value));
+    return uint16_t(NUMBER_END - textLength(number));
+}
+
+// The box around the number: before it " [" when it has its four cells, "["
+// or nothing when it takes one or two more; after it "] ". The triangles
+// of the focused field take the same cells.
+void writeMarks(const Window& w, const FieldSpec& f, bool focused)
+{
+    char number[NUMBER_TEXT];
+    uint16_t start = formatNumber(f, number);
+    char left[NUMBER_END - NUMBER_CELLS + 1] = {};
+    for (uint16_t i = 0; i < start; ++i)
+        left[i] = focused ? LEFT_MARKS[i] : i + 1 == start ? '[' : ' ';
     windowWrite(w, cell(f.row), cell(f.valueCol), left);
-    windowWrite(w, cell(f.row), cell(f.valueCol + 6), right);
+    windowWrite(w, cell(f.row), cell(f.valueCol + NUMBER_END), focused ? RIGHT_MARKS : "] ");
 }
 
 // value + delta, kept at the far side of the step's direction only: a value
@@ -51,14 +73,11 @@ void drawFields(const Window& w, const FieldSpec* fields, uint16_t count)
     screenUpdateBegin();
     for (uint16_t i = 0; i < count; ++i) {
         const FieldSpec& f = fields[i];
-        // Room for four characters: a value that needs more is cut, not
-        // written over the bracket.
-        char number[5];
-        formatTo(number, sizeof number, "%4d", int(f.value));
-        char box[VALUE_BOX_CELLS + 1];
-        formatTo(box, sizeof box, " [%4s] ", number);
+        char number[NUMBER_TEXT];
+        uint16_t start = formatNumber(f, number);
         windowWrite(w, cell(f.row), cell(f.labelCol), f.label);
-        windowWrite(w, cell(f.row), cell(f.valueCol), box);
+        writeMarks(w, f, false);
+        windowWrite(w, cell(f.row), cell(f.valueCol + start), number);
     }
     screenUpdateEnd();
 }
@@ -66,9 +85,9 @@ void drawFields(const Window& w, const FieldSpec* fields, uint16_t count)
 void moveFocus(const Window& w, const FieldSpec* fields, uint16_t from, uint16_t to, uint16_t labelWidth)
 {
     screenUpdateBegin();
-    writeBrackets(w, fields[from], " [", "] ");
+    writeMarks(w, fields[from], false);
     windowSetAttribute(w, cell(fields[from].row), cell(fields[from].labelCol), cell(labelWidth), GREY_ON_BLUE);
-    writeBrackets(w, fields[to], LEFT_MARKS, RIGHT_MARKS);
+    writeMarks(w, fields[to], true);
     windowSetAttribute(w, cell(fields[to].row), cell(fields[to].labelCol), cell(labelWidth), BLUE_ON_GREY);
     screenUpdateEnd();
 }

@@ -104,6 +104,16 @@ PortRecord* portRecordOf(PortHandle handle);
 uint16_t portDriverCount();
 uint16_t portOpenCount();
 
+// The rule of port names, which every driver's open applies to the text
+// after its three letters: nothing or a decimal number (leading zeros
+// allowed), then at most one colon. Returns the number, PORT_NAME_NO_NUMBER
+// when there is none, or PORT_NAME_MALFORMED for anything else (a zero
+// number and a name shorter than three characters included). A number stops
+// growing past PORT_NAME_NUMBER_LIMIT, so that none wraps around to a port
+// that exists.
+enum : int16_t { PORT_NAME_MALFORMED = -1, PORT_NAME_NO_NUMBER = 0, PORT_NAME_NUMBER_LIMIT = 1000 };
+int16_t portNameNumber(const char* name);
+
 // Queues live in the arena. queueNew returns a null pointer when the arena
 // has no room.
 ByteQueue* queueNew();

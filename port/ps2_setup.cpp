@@ -28,9 +28,10 @@ bool ps2DevicePresent()
 
 int16_t ps2Open(const char* name, uint16_t mode, PortRecord* record)
 {
-    // One current record and one pair of saved vectors: a second open would
-    // save this port's own entries as the previous handlers.
-    if (current) {
+    // "PS2" is the whole name: its three letters take no number. One current
+    // record and one pair of saved vectors: a second open would save this
+    // port's own entries as the previous handlers.
+    if (portNameNumber(name) != PORT_NAME_NO_NUMBER || current) {
         portErrno = PORT_ERR_REFUSED;
         return -1;
     }

@@ -12,7 +12,6 @@
 #include "port/arena.h"
 #include "port/com_slots.h"
 #include "port/entries.h"
-#include "rt/convert.h"
 #include "rt/scan.h"
 #include "rt/text.h"
 
@@ -73,7 +72,7 @@ bool uartAnswers(uint16_t base)
 
 int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
 {
-    int32_t slotNumber = textToLong(name + 3) - 1;
+    int16_t slotNumber = int16_t(portNameNumber(name) - 1);
     // One slot holds one save area: a second open of a port already open in
     // this program would save the state of the first and lose the original.
     if (slotNumber < 0 || slotNumber >= COM_SLOTS || slots[slotNumber].current) {

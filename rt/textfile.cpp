@@ -86,8 +86,12 @@ bool readLine(TextFile* file, char* buffer, uint16_t size)
             if (c < 0)
                 break;
             ++file->position;
-            if (c == '\r' && peekByte(*file) == '\n') {
-                ++file->position;
+            // CR LF, LF, CR and LF CR each end one line: the second byte of
+            // a pair goes with the first.
+            if (c == '\r' || c == '\n') {
+                int pair = c == '\r' ? '\n' : '\r';
+                if (peekByte(*file) == pair)
+                    ++file->position;
                 c = '\n';
             }
             buffer[n++] = char(c);

@@ -12,8 +12,9 @@ TextFile* openTextFile(const char* path);   // for reading
 TextFile* createTextFile(const char* path); // for writing, created or truncated
 
 // Reads at most size - 1 characters, up to and including a line end, and
-// terminates the buffer; a longer line arrives in pieces. CR LF arrives as
-// "\n", a lone CR as it is; Ctrl-Z ends the file as in DOS text mode.
+// terminates the buffer; a longer line arrives in pieces. A line ends in
+// CR LF, LF, CR or LF CR (files edited elsewhere), each arriving as one
+// "\n"; Ctrl-Z ends the file as in DOS text mode.
 // Returns false at the end of the file when nothing was read.
 bool readLine(TextFile* file, char* buffer, uint16_t size);
 

@@ -82,7 +82,9 @@ int install(int argc, char** argv)
     PathText destination;
     FullPathResult result = fullPath(argument, destination);
     if (result != FULL_PATH_OK || !enterDrive(destination)) {
-        printErr("Can not access %s\n", result == FULL_PATH_TOO_LONG ? argument : destination);
+        // A path refused as typed is named as typed; else what was found of it.
+        bool refusedAsTyped = result == FULL_PATH_TOO_LONG || result == FULL_PATH_MISPLACED_COLON;
+        printErr("Can not access %s\n", refusedAsTyped ? argument : destination);
         return EXIT_FAILED;
     }
 

@@ -16,6 +16,10 @@ bool normalize(const char* path, PathText& out)
         char c = i < length ? path[i] : appendBackslash ? '\\' : '\0';
         if (c == '\0')
             break;
+        // DOS takes '/' between directories too, but in the batch lines
+        // COMMAND.COM would read it as a switch.
+        if (c == '/')
+            c = '\\';
         if (c == '\\' && previous == '\\')
             continue;
         if (n == PATH_MAX_LENGTH) {
@@ -29,13 +33,30 @@ bool normalize(const char* path, PathText& out)
     return true;
 }
 
+namespace {
+
+// A colon ends the drive letter and nothing else: after a directory it
+// would leave the path without its trailing backslash and name nothing DOS
+// can make.
+bool colonOnlyAfterTheDrive(const char* path)
+{
+    for (uint16_t i = 0; path[i] != '\0'; ++i) {
+        if (path[i] == ':' && i != 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 FullPathResult fullPath(const char* input, PathText& out)
 {
     PathText typed;
-    if (textLength(input) > PATH_MAX_LENGTH || !normalize(input, typed)) {
-        out[0] = '\0';
+    out[0] = '\0';
+    if (textLength(input) > PATH_MAX_LENGTH || !normalize(input, typed))
         return FULL_PATH_TOO_LONG;
-    }
+    if (!colonOnlyAfterTheDrive(typed))
+        return FULL_PATH_MISPLACED_COLON;
     // The name and extension are empty because of the appended backslash:
     // what follows the drive is the directory part, whole.
     char drive[RT_MAXDRIVE];

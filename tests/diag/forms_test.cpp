@@ -63,6 +63,34 @@ TEST_F(FormTest, BoxesShowTheValuesAndTheFocusedFieldCarriesTrianglesAndTheHighl
     EXPECT_EQ(screen.attr(8, 54), GREY_BLUE);
 }
 
+// Values another program wrote, wider than four digits and outside the
+// range: shown whole, the number ending where a four-digit one ends, over the
+// cells of the bracket and marks before it.
+TEST_F(FormTest, AWideValueShowsWholeInItsBox)
+{
+    drawing = 12345, click = -32768, inPlace = -1234;
+    std::string focusedOnSecond[3];
+    typeLater(10 * sim::MS, BIOS_TAB);
+    m.clock().schedule(m.clock().now() + 15 * sim::MS, [&] {
+        for (int i = 0; i < 3; ++i)
+            focusedOnSecond[i] = screen.text(i == 2 ? 11 : 8 + i, 45, 8);
+    });
+    typeLater(20 * sim::MS, BIOS_ESCAPE);
+    std::string first[3];
+    m.clock().schedule(m.clock().now() + 5 * sim::MS, [&] {
+        for (int i = 0; i < 3; ++i)
+            first[i] = screen.text(i == 2 ? 11 : 8 + i, 45, 8);
+    });
+    EXPECT_EQ(run({}), 1);
+    EXPECT_EQ(first[0], "\x11" "12345\x10\x10");
+    EXPECT_EQ(first[1], "-32768] ");
+    EXPECT_EQ(first[2], "[-1234] ");
+    EXPECT_EQ(focusedOnSecond[0], "[12345] ");
+    EXPECT_EQ(focusedOnSecond[1], "-32768\x10\x10");
+    EXPECT_EQ(screen.text(8, 27, 18), "   Drawing Delay: ") << "the label is left alone";
+    EXPECT_EQ(drawing, 12345);
+}
+
 TEST_F(FormTest, KeysMoveTheFocusAndChangeTheValueWithinItsRange)
 {
     struct Case {

@@ -194,6 +194,29 @@ TEST_F(LoaderTest, ALineLongerThanTheBufferArrivesInPiecesEachReadLikeALine)
     EXPECT_EQ(mode(), (Mode{MODE_CLICK, 32, 32, 8, 77}));
 }
 
+// A file edited on another system: its calibration survives KORIN's rewrite
+// whatever ends its lines.
+TEST(Loader, EveryLineEndStyleKeepsTheSettingsAndTheCalibration)
+{
+    const char* const lines[] = {"[MouseMode]", "Mode = Click", "ClickDelay = 45", "", "[Mapping]",
+                                 "COM1 = 10, 20, 990, 980, 2", "COM2 = -5, 0, 1005, 1000, 1"};
+    for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        std::string file;
+        for (const char* line : lines)
+            file += std::string(line) + end;
+        Loader run;
+        run.open({PORT_ID_COM1, PORT_ID_COM2});
+        run.load(file.c_str());
+        EXPECT_EQ(run.mode(), (Mode{MODE_CLICK, 32, 45, 8, 8}));
+        EXPECT_EQ(run.mappings(), (std::map<uint16_t, Mapping>{{PORT_ID_COM1, {10, 20, 990, 980, 2}},
+                                                               {PORT_ID_COM2, {-5, 0, 1005, 1000, 1}}}));
+        EXPECT_NE(run.written().find("\r\n[Mapping]\r\nCOM2 = -5, 0, 1005, 1000, 1\r\nCOM1 = 10, 20, 990, 980, 2\r\n"),
+                  std::string::npos)
+            << run.written();
+    }
+}
+
 TEST_F(LoaderTest, AFileThatCannotBeWrittenStaysAsItWas)
 {
     open({PORT_ID_COM1});

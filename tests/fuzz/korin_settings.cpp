@@ -2,7 +2,8 @@
 // panels through KORIN's loader. Checks memory safety (ASan, UBSan) and
 // that the loader leaves parameters in their ranges, touches only the
 // mapping fields of the records, and writes a file that reads back to the
-// same values and the same file.
+// same values and the same file; and that the file's lines read the same
+// whether they end in CR LF, LF, CR or LF CR.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -39,6 +40,47 @@ Values snapshot()
     return v;
 }
 
+// The block as installation leaves it (zeroed), but for touch state that the
+// loader must clear; records as openPanel builds them, newest first.
+void installationState(uint8_t panels)
+{
+    memset(&modeBlock, 0, sizeof modeBlock);
+    if (panels & 0x40)
+        memset(&modeBlock.touchButton, 0xA5, sizeof modeBlock - offsetof(MouseModeBlock, touchButton));
+    panelList = Near<PanelRecord>{0};
+    for (uint16_t i = 0; i < PORT_ID_COUNT; ++i) {
+        PanelRecord& r = records[i];
+        memset(&r, 0x5A, sizeof r);
+        r.portId = i;
+        r.handle = int16_t(10 + i);
+        r.packetCount = 0;
+        r.llX = 0;
+        r.llY = 0;
+        r.urX = 1000;
+        r.urY = 1000;
+        r.orientation = 0;
+        r.next = 0;
+        if (panels & (1 << i)) {
+            r.next = panelList.offset;
+            panelList = Near<PanelRecord>::of(&r);
+        }
+    }
+}
+
+// What the loader reads from a file and writes back, from installation state.
+struct Loaded {
+    Values values;
+    std::vector<uint8_t> written;
+};
+Loaded loadFrom(const std::vector<uint8_t>& file, const std::string& argv0, const char* path, uint8_t panels)
+{
+    settingsfake::reset();
+    settingsfake::files[path] = file;
+    installationState(panels);
+    loadSettings(argv0.c_str());
+    return Loaded{snapshot(), settingsfake::files.count(path) ? settingsfake::files[path] : std::vector<uint8_t>{}};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -61,30 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!(panels & 0x80))
         settingsfake::files[path] = std::vector<uint8_t>(file, file + fileSize);
 
-    // The block as installation leaves it (zeroed), but for touch state
-    // that the loader must clear; records as openPanel builds them, newest
-    // first.
-    memset(&modeBlock, 0, sizeof modeBlock);
-    if (panels & 0x40)
-        memset(&modeBlock.touchButton, 0xA5, sizeof modeBlock - offsetof(MouseModeBlock, touchButton));
-    panelList = Near<PanelRecord>{0};
-    for (uint16_t i = 0; i < PORT_ID_COUNT; ++i) {
-        PanelRecord& r = records[i];
-        memset(&r, 0x5A, sizeof r);
-        r.portId = i;
-        r.handle = int16_t(10 + i);
-        r.packetCount = 0;
-        r.llX = 0;
-        r.llY = 0;
-        r.urX = 1000;
-        r.urY = 1000;
-        r.orientation = 0;
-        r.next = 0;
-        if (panels & (1 << i)) {
-            r.next = panelList.offset;
-            panelList = Near<PanelRecord>::of(&r);
-        }
-    }
+    installationState(panels);
     PanelRecord before[PORT_ID_COUNT];
     memcpy(before, records, sizeof records);
 
@@ -117,5 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     REQUIRE(memcmp(&loaded.block, &again.block, 10) == 0); // the five parameters
     REQUIRE(memcmp(loaded.mapping, again.mapping, sizeof loaded.mapping) == 0);
     REQUIRE(settingsfake::files[path] == written);
+
+    // A file edited on another system reads as its DOS form does.
+    if (panels & 0x80)
+        return 0;
+    Loaded dos = loadFrom(settingsfake::withLineEnds(file, fileSize, "\r\n"), argv0, path, panels);
+    for (const char* end : {"\n", "\r", "\n\r"}) {
+        Loaded other = loadFrom(settingsfake::withLineEnds(file, fileSize, end), argv0, path, panels);
+        REQUIRE(memcmp(&other.values, &dos.values, sizeof dos.values) == 0);
+        REQUIRE(other.written == dos.written || !settingsfake::creatable(path)); // else the file as it was
+    }
     return 0;
 }

@@ -2,8 +2,9 @@
 // any five values. Checks memory safety (ASan, UBSan) and that KORIN's
 // reader then finds the new values for that port, and everything else it
 // reads (the other ports' mappings, the mode parameters) as before; that
-// the temporary file is gone; and that a second replacement with the same
-// values changes nothing.
+// the temporary file is gone; that a second replacement with the same
+// values changes nothing; and that the file's lines give the same result
+// whether they end in CR LF, LF, CR or LF CR.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -99,5 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     REQUIRE(updateMappingLine(PATH, name.c_str(), values) == MAPPING_UPDATED);
     REQUIRE(settingsfake::files[PATH] == written);
+
+    // Every line kept, whatever ends them: each style gives the DOS form's result.
+    std::vector<uint8_t> dos;
+    for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+        settingsfake::reset();
+        settingsfake::files[PATH] = settingsfake::withLineEnds(data + 11, size - 11, end);
+        REQUIRE(updateMappingLine(PATH, name.c_str(), values) == MAPPING_UPDATED);
+        if (dos.empty())
+            dos = settingsfake::files[PATH];
+        REQUIRE(settingsfake::files[PATH] == dos);
+    }
     return 0;
 }

@@ -31,6 +31,20 @@ void reset()
     nearObjects.clear();
 }
 
+bool creatable(const char* path) { return *path && !strchr(path, '*') && !strchr(path, '?'); }
+
+std::vector<uint8_t> withLineEnds(const uint8_t* file, size_t size, const char* end)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < size; ++i) {
+        if (file[i] == '\n')
+            out.insert(out.end(), end, end + strlen(end));
+        else if (file[i] != '\r')
+            out.push_back(file[i]);
+    }
+    return out;
+}
+
 } // namespace settingsfake
 
 using namespace settingsfake;
@@ -70,7 +84,7 @@ int16_t dosOpen(const char* path, uint8_t access)
 
 int16_t dosCreate(const char* path)
 {
-    if (!*path || strchr(path, '*') || strchr(path, '?')) {
+    if (!creatable(path)) {
         lastError = 3;
         return -1;
     }

@@ -165,6 +165,21 @@ TEST_F(Ps2Test, OnlyOnePs2PortOpensAtATime)
     EXPECT_EQ(m.getVectorOf(KEYBOARD_VECTOR), keyboard);
 }
 
+TEST_F(Ps2Test, TheNameIsPs2InAnyCaseWithAtMostOneColon)
+{
+    for (const char* name : {"PS2", "ps2:", "Ps2"}) {
+        PortHandle h = portOpen(name, 0);
+        EXPECT_EQ(h, 0) << name;
+        EXPECT_EQ(portClose(h), 0) << name;
+    }
+    for (const char* name : {"PS20", "PS21", "PS2::", "PS2x", "PS2 ", "PS02", "PS"}) {
+        EXPECT_EQ(portOpen(name, 0), -1) << name;
+        EXPECT_EQ(portErrno, PORT_ERR_OPEN) << name;
+        EXPECT_EQ(m.getVectorOf(AUX_VECTOR), aux) << name;
+        EXPECT_EQ(arenaBlocks(), FRESH_ARENA) << name;
+    }
+}
+
 TEST(Ps2Absent, WithoutAPointingDeviceTheOpenFailsAndChangesNothing)
 {
     sim::Config config;

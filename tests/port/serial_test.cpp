@@ -192,6 +192,46 @@ TEST(SerialOpenClose, OnlyPortsOneAndTwoOpenAndEachOnlyOnce)
     EXPECT_EQ(arenaBlocks(), fresh);
 }
 
+// A name is COM1 or COM2 in any case: the number may carry leading zeros and
+// one colon may follow. Anything else is refused, a number that would wrap
+// around to 1 in 32 bits included.
+TEST(SerialOpenClose, ANameOpensItsOwnPortOrNone)
+{
+    struct Case {
+        const char* name;
+        int uart; // -1: refused
+    };
+    const Case cases[] = {
+        {"COM1", 0},           {"com1", 0},           {"COM1:", 0},     {"COM01", 0},      {"cOm0001:", 0},
+        {"COM2", 1},           {"Com2:", 1},          {"COM002", 1},    {"COM3", -1},      {"COM0", -1},
+        {"COM", -1},           {"COM:", -1},          {"COMX", -1},     {"COM1::", -1},    {"COM1x", -1},
+        {"COM1 ", -1},         {"COM 1", -1},         {"COM+1", -1},    {"COM-1", -1},     {"COM:1", -1},
+        {"COM4294967297", -1}, {"COM4294967298", -1}, {"COM65537", -1}, {"COM10001", -1},
+    };
+    for (const Case& c : cases) {
+        sim::Machine m;
+        registerDrivers();
+        const uint8_t vectors[2] = {0x0C, 0x0B};
+        FarCode before[2] = {m.getVectorOf(vectors[0]), m.getVectorOf(vectors[1])};
+        PortHandle h = portOpen(c.name, 0);
+        if (c.uart < 0) {
+            EXPECT_EQ(h, -1) << c.name;
+            EXPECT_EQ(m.getVectorOf(vectors[0]), before[0]) << c.name;
+            EXPECT_EQ(m.getVectorOf(vectors[1]), before[1]) << c.name;
+            EXPECT_EQ(portErrno, PORT_ERR_OPEN) << c.name;
+            EXPECT_EQ(arenaBlocks(), FRESH_ARENA) << c.name;
+        } else {
+            ASSERT_EQ(h, 0) << c.name;
+            int other = 1 - c.uart;
+            EXPECT_EQ(m.uart(c.uart).state().ier, UART_IER_RDI) << c.name;
+            EXPECT_NE(m.getVectorOf(vectors[c.uart]), before[c.uart]) << c.name;
+            EXPECT_EQ(m.uart(other).state().ier, 0) << c.name;
+            EXPECT_EQ(m.getVectorOf(vectors[other]), before[other]) << c.name;
+            EXPECT_EQ(portClose(h), 0) << c.name;
+        }
+    }
+}
+
 TEST(SerialOpenClose, AThirdPortFindsTheArenaFullAndLeavesNothingBehind)
 {
     sim::Machine m;

@@ -30,26 +30,39 @@ std::vector<std::string> readAllLines(const char* path, uint16_t size)
 
 } // namespace
 
-TEST(TextFile, ReadsLinesAsDosTextMode)
+// CR LF, LF, CR and LF CR each end one line, and each arrives as "\n": a
+// file from another system reads as the DOS one does.
+TEST(TextFile, EachLineEndStyleEndsOneLine)
 {
     sim::Machine m;
-    m.writeFile("C:\\KORIN.INI", "[MouseMode]\r\nMode = Click\r\n\r\nlone\rCR\r\nlast");
-    std::vector<std::string> want = {"[MouseMode]\n", "Mode = Click\n", "\n", "lone\rCR\n", "last"};
+    m.writeFile("C:\\KORIN.INI", "[MouseMode]\r\nMode = Click\r\n\r\nlone\rCR\r\nLF\nLF CR\n\r\n\rend\r\r\nlast");
+    std::vector<std::string> want = {"[MouseMode]\n", "Mode = Click\n", "\n", "lone\n", "CR\n", "LF\n",
+                                     "LF CR\n", "\n", "end\n", "\n", "last"};
     EXPECT_EQ(readAllLines("C:\\KORIN.INI", 200), want);
 }
 
-TEST(TextFile, LineEndsAreFoundAtEveryBufferBoundary)
+TEST(TextFile, LineEndsAreFoundAtEveryBufferBoundaryInEveryStyle)
 {
     sim::Machine m;
-    std::string contents;
-    std::vector<std::string> want;
-    for (int length = 0; length < 150; ++length) {
-        std::string line(length, char('A' + length % 26));
-        contents += line + "\r\n";
-        want.push_back(line + "\n");
+    for (const char* end : {"\r\n", "\n", "\r", "\n\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        std::string contents;
+        std::vector<std::string> want;
+        for (int length = 0; length < 150; ++length) {
+            std::string line(length, char('A' + length % 26));
+            contents += line + end;
+            want.push_back(line + "\n");
+        }
+        m.writeFile("C:\\LINES.TXT", contents);
+        EXPECT_EQ(readAllLines("C:\\LINES.TXT", 200), want);
+        // Cut into pieces, a line end that arrives alone is one "\n" too.
+        std::vector<std::string> pieces;
+        for (const std::string& line : want) {
+            for (size_t at = 0; at < line.size(); at += 3)
+                pieces.push_back(line.substr(at, 3));
+        }
+        EXPECT_EQ(readAllLines("C:\\LINES.TXT", 4), pieces);
     }
-    m.writeFile("C:\\LINES.TXT", contents);
-    EXPECT_EQ(readAllLines("C:\\LINES.TXT", 200), want);
 }
 
 TEST(TextFile, LongLinesArriveInPieces)

@@ -73,6 +73,12 @@ TEST(MappingUpdate, ReplacesThePortsLinesInMappingAndKeepsEveryOtherLine)
          HEAD + "; " + std::string(197, 'x') + line},
         {"numbers beyond 16 bits: the reader skips the line", "COM1", HEAD + "COM1 = 1, 2, 99999, 4, 5\r\n",
          HEAD + line + "COM1 = 1, 2, 99999, 4, 5\r\n"},
+        // Files edited elsewhere: every line is kept, and written back as DOS lines.
+        {"CR line ends", "COM1", "[MouseMode]\rMode = Click\r\r[Mapping]\rPS2 = 1, 1, 1, 1, 1\rCOM1 = 1, 2, 3, 4, 5\r",
+         "[MouseMode]\r\nMode = Click\r\n\r\n[Mapping]\r\nPS2 = 1, 1, 1, 1, 1\r\n" + line},
+        {"LF CR line ends", "COM1", "[MouseMode]\n\rMode = Click\n\r\n\r[Mapping]\n\rCOM1 = 1, 2, 3, 4, 5\n\r; end\n\r",
+         "[MouseMode]\r\nMode = Click\r\n\r\n[Mapping]\r\n" + line + "; end\r\n"},
+        {"LF line ends", "COM1", "[Mapping]\nCOM1 = 1, 2, 3, 4, 5\n\n; end", "[Mapping]\r\n" + line + "\r\n; end"},
     };
     for (const Case& c : cases) {
         sim::Machine m;

@@ -142,6 +142,28 @@ TEST_F(Setup, AMissingDriveIsNamedAlone)
     EXPECT_EQ(dosCurrentDrive(), 2);
 }
 
+// A colon belongs after the drive letter only: anywhere else it names no
+// directory DOS can make, and the destination is refused before anything
+// is asked or created.
+TEST_F(Setup, AColonAnywhereButAfterTheDriveIsRefusedUnasked)
+{
+    makeDirectory("D:\\TOUCH");
+    for (const char* typed : {"d:\\touch\\x:", "d:\\touch:", "d:\\new\\x:", "touch:", ":", "d::", "d:\\a:b\\",
+                              ":\\touch", "d:x:"}) {
+        SCOPED_TRACE(typed);
+        type({KEY_Y});
+        sim::RunResult r = run(std::string("SETUP ") + typed);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errorOutput, "Can not access " + std::string(typed) + "\r\n");
+        EXPECT_FALSE(exists("D:\\NEW"));
+        EXPECT_EQ(dosCurrentDrive(), 2);
+        EXPECT_EQ(currentDirectory(4), "");
+        ASSERT_TRUE(biosKeyAvailable()) << "nothing was asked";
+        biosReadKey();
+    }
+}
+
 TEST_F(Setup, NoArgumentFailsSilently)
 {
     sim::RunResult r = run("SETUP");
@@ -209,6 +231,18 @@ TEST_F(Setup, CreatesOnlyWhatIsMissingInsideWhatExists)
     EXPECT_EQ(currentDirectory(0), "X\\Y\\Z");
 }
 
+// DOS takes '/' between directories as well; each directory is made and
+// the batch lines carry backslashes, which COPY can not take for a switch.
+TEST_F(Setup, SlashesSeparateDirectoriesAsBackslashesDo)
+{
+    type({KEY_Y});
+    sim::RunResult r = run("SETUP d:/new/sub");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, batch("C:", "D:\\NEW\\SUB\\"));
+    EXPECT_TRUE(isDirectory("D:\\NEW\\SUB"));
+    EXPECT_EQ(currentDirectory(0), "NEW\\SUB");
+}
+
 TEST_F(Setup, ADirectoryThatCanNotBeMadeFailsAfterTheAnswer)
 {
     makeDirectory("D:\\A");
@@ -255,6 +289,7 @@ TEST(Normalize, UpperCaseOneTrailingBackslashNoDoubledOnes)
     } cases[] = {
         {"d:\\touch", "D:\\TOUCH\\"}, {"d:", "D:"},           {"d:\\\\a\\\\\\b\\\\", "D:\\A\\B\\"},
         {"", "\\"},                   {"\\\\", "\\"},         {"a", "A\\"},
+        {"d:/touch/", "D:\\TOUCH\\"}, {"d:/\\a//b", "D:\\A\\B\\"}, {"/", "\\"},
     };
     for (const Case& c : cases) {
         PathText out;

@@ -127,6 +127,46 @@ TEST(NoldaRoad, OnlyThePanelOfTheNamedPortChanges)
     EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), expected) << "the COM2 line alone replaced";
 }
 
+// Each spelling of a port's name that opens it updates the port's own line
+// and record, under the name KORIN reads; a name that opens no port stops
+// before anything is sent or stored.
+TEST(NoldaRoad, AnySpellingThatOpensCom1UpdatesTheCom1LineAndRecord)
+{
+    const std::string twoTargets = "screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) +
+                                   "\nhold 1500ms\nlift\nwait 300ms\ntouch " + at(T1X, T1Y) + "\nhold 1500ms\nlift\n";
+    for (const char* name : {"COM1:", "com01", "Com001:"}) {
+        SCOPED_TRACE(name);
+        ToolPc pc;
+        emu::Controller::Config config;
+        config.panel.orientation = 2;
+        auto& link = pc.serial(0, config);
+        ASSERT_TRUE(pc.run("KORIN").resident);
+        const std::string before = pc.m.readFile("C:\\korin.ini");
+        link.play(startup::script(twoTargets));
+        ASSERT_EQ(pc.run(std::string("NOLDA ") + name).exitCode, 0);
+        Record rec = residentRecord(pc, PORT_ID_COM1);
+        EXPECT_EQ(rec.orientation, 2);
+        char line[80];
+        snprintf(line, sizeof line, "COM1 = %d, %d, %d, %d, 2\r\n", rec.llX, rec.llY, rec.urX, rec.urY);
+        std::string expected = before;
+        const std::string defaults = "COM1 = 0, 0, 1000, 1000, 0\r\n";
+        size_t at1 = expected.find(defaults);
+        ASSERT_NE(at1, std::string::npos) << before;
+        expected.replace(at1, defaults.size(), line);
+        EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), expected) << "the COM1 line alone replaced";
+    }
+
+    ToolPc pc;
+    auto& link = pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    const std::string before = pc.m.readFile("C:\\korin.ini");
+    const std::string korinFrames = ToolPc::letters(link.controller());
+    link.play(startup::script(twoTargets));
+    EXPECT_EQ(pc.run("NOLDA COM4294967297").exitCode, 255);
+    EXPECT_EQ(ToolPc::letters(link.controller()), korinFrames) << "NOLDA sent nothing";
+    EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), before);
+}
+
 TEST(NoldaRoad, WithoutASettingsFileOnlyTheResidentRecordChanges)
 {
     ToolPc pc;

@@ -2,8 +2,8 @@
 // the lower-left and one near the upper-right corner; the orientation and
 // mapping go into korin.ini and into the resident driver's record.
 #include "api/korin_client.h"
+#include "api/port_names.h"
 #include "pc/program.h"
-#include "rt/text.h"
 #include "settings/settings_update.h"
 #include "tools/common/frame.h"
 #include "tools/nolda/calibration.h"
@@ -20,7 +20,7 @@ const TargetPosition targets[2] = {{TARGET_LOW, TARGET_HIGH}, {TARGET_HIGH, TARG
 uint16_t armed = 1;
 uint16_t refused;
 const char* programPath = "";
-const char* portName = "";
+const char* portArgument = "";
 
 void acceptReport(const uint8_t* packet)
 {
@@ -45,10 +45,13 @@ void storeCalibration()
         refused = 1;
         return;
     }
+    // The port opened, so its name reads by the Port layer's rule; KORIN
+    // knows it by the table's spelling ("COM1", whatever was typed).
+    const char* name = portName(uint16_t(portIdOfName(portArgument)));
     char path[SETTINGS_PATH_SIZE];
     settingsPath(programPath, path);
-    updateMappingLine(path, portName, mapping);
-    korinStoreMapping(portName, mapping);
+    updateMappingLine(path, name, mapping);
+    korinStoreMapping(name, mapping);
 }
 
 const ToolProcedure nolda = {"A", 'Y', targets, 2, acceptReport, complete, storeCalibration};
@@ -70,11 +73,8 @@ int noldaMain(int argc, char** argv, char** envp)
 {
     if (argc >= 1 && argv[0])
         programPath = argv[0];
-    if (argc >= 2 && argv[1]) {
-        for (char* c = argv[1]; *c; ++c)
-            *c = charToUpper(*c);
-        portName = argv[1];
-    }
+    if (argc >= 2 && argv[1])
+        portArgument = argv[1];
     return toolMain(argc, argv, envp, USAGE, calibrate);
 }
 
