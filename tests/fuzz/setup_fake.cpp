@@ -7,7 +7,9 @@
 
 #include <cstring>
 
+#include "pc/bios.h"
 #include "pc/dos.h"
+#include "rt/dos_guard.h"
 
 namespace setupfake {
 
@@ -206,6 +208,16 @@ int16_t dosMakeDirectory(const char* path)
         return fail(5);
     return 0;
 }
+
+// The fake user answers at once and never breaks: a key is always waiting
+// (the last one gives up).
+bool biosKeyAvailable() { return true; }
+void dosIdle() {}
+void catchBreaks() {}
+void releaseBreaks() {}
+bool breakRequested() { return false; }
+void failCriticalErrors() {}
+void releaseCriticalErrors() {}
 
 uint8_t dosReadKeyNoEcho()
 {
