@@ -107,15 +107,17 @@ TEST(Gruven, KnownErrorsNewGeneration)
     //  k = 13 (1535, 1024) read 7 left: X' = 1024 + 505 x 922 / 921 = 1529,
     //    correction -3 (FD);
     //  k = 10 (102, 1024) read 600 right: X' = 1024 - 321 x 922 / 921 = 703,
-    //    correction 300, sent as 2C;
+    //    correction 300, beyond what 8 bits carry: sent as 127 (7F);
+    //  k = 14 (1944, 1024) read 600 left: X' = 1024 + 321 = 1345,
+    //    correction -299, sent as -128 (80);
     //  the right column's X correction 1 as on an ideal panel.
     ToolPc pc;
     auto& link = controllerWith(pc, Firmware::New);
-    link.play(startup::script(gridScript({{7, 20, 0}, {16, 0, -40}, {13, -7, 0}, {10, 600, 0}})));
+    link.play(startup::script(gridScript({{7, 20, 0}, {16, 0, -40}, {13, -7, 0}, {10, 600, 0}, {14, -600, 0}})));
     EXPECT_EQ(pc.run("GRUVEN COM1").exitCode, 0);
     const std::string bottomRow = "0000" "0000" "0000" "0000" "0100";
     const std::string row3 = "0000" "00EC" "0000" "0000" "0100";
-    const std::string row2 = "2C00" "0000" "0000" "FD00" "0100";
+    const std::string row2 = "7F00" "0000" "0000" "FD00" "8000";
     const std::string row1 = "0000" "0000" "0A00" "0000" "0100";
     const std::string topRow = "0000" "0000" "0000" "0000" "0100";
     EXPECT_EQ(link.controller().lastFrame('C')->payload, bottomRow + row3 + row2 + row1 + topRow);
