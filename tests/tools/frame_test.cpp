@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "link/calibration_frames.h"
 #include "link/link.h"
 #include "port/ps2.h"
 #include "port/serial.h"
@@ -117,6 +118,51 @@ TEST_F(FramePort, HandshakeWantsSohACrAfterAnyBytesBeforeTheSoh)
         m.wait(50 * sim::MS);
         uint8_t rest[100];
         portRead(port, rest, sizeof rest);
+    }
+}
+
+// Keeps what the PC sends on COM1.
+struct Recorder : sim::SerialPeer {
+    sim::Machine& m;
+    std::string bytes;
+    explicit Recorder(sim::Machine& machine) : m(machine) { m.uart(0).attach(this); }
+    ~Recorder() override { m.uart(0).attach(nullptr); }
+    void fromPc(uint8_t byte, uint32_t) override { bytes += char(byte); }
+};
+
+TEST_F(FramePort, WriteWholeWaitsForRoomAndGivesUpOnALineThatTakesNothing)
+{
+    // The line stops with 10 bytes of room in the transmit queue; with
+    // `resumeAfter` it runs again then.
+    struct Case {
+        const char* what;
+        sim::Time resumeAfter; // 0: never
+        bool whole;
+        sim::Time atLeast, below;
+    } cases[] = {
+        {"taken in pieces", 1500 * sim::MS, true, 1500 * sim::MS, 1700 * sim::MS},
+        {"never taken", 0, false, 2000 * sim::MS, 2200 * sim::MS},
+    };
+    std::string frame(CORRECTION_FRAME_SIZE, '0');
+    for (const Case& c : cases) {
+        Recorder recorder(m);
+        portIoctl(port, PORT_SET_DIVISOR, 0, 0);
+        const std::string filler(QUEUE_SIZE - 10, 'x');
+        ASSERT_EQ(portWrite(port, filler.data(), uint16_t(filler.size())), int16_t(filler.size()));
+        if (c.resumeAfter)
+            m.clock().schedule(m.clock().now() + c.resumeAfter, [] { portIoctl(port, PORT_SET_DIVISOR, 12, 0); });
+        sim::Time start = m.clock().now();
+        EXPECT_EQ(writeWhole(reinterpret_cast<const uint8_t*>(frame.data()), uint16_t(frame.size())), c.whole)
+            << c.what;
+        sim::Time took = m.clock().now() - start;
+        EXPECT_GE(took, c.atLeast) << c.what;
+        EXPECT_LT(took, c.below) << c.what << ": the stall is bounded";
+        if (c.whole) {
+            m.wait(300 * sim::MS);
+            EXPECT_EQ(recorder.bytes, filler + frame) << c.what;
+        }
+        portIoctl(port, PORT_SET_DIVISOR, 12, 0);
+        m.wait(300 * sim::MS);
     }
 }
 

@@ -11,7 +11,10 @@ using tools::at;
 using tools::controllerWith;
 using tools::Firmware;
 using tools::rawReports;
+using tools::stallTheLine;
+using tools::textScreen;
 using tools::ToolPc;
+using tools::whenReceived;
 
 const Firmware ALL_FIRMWARE[] = {Firmware::New, Firmware::Old, Firmware::Silent};
 
@@ -38,6 +41,7 @@ TEST(Perix, SendsTheAveragesMinusTheCentre)
         auto r = pc.run("PERIX COM1 9600");
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(startup::lines(r.output), "\a\a\a\a\aOK\n") << "one BEL per target";
+        EXPECT_EQ(textScreen(pc.m), "OK\n") << "printed after the return to text mode";
         EXPECT_EQ(ToolPc::letters(link.controller()), "HAefg");
         const auto* g = link.controller().lastFrame('g');
         ASSERT_NE(g, nullptr);
@@ -49,6 +53,42 @@ TEST(Perix, SendsTheAveragesMinusTheCentre)
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(cal.x[i], expected[i][0]) << i;
             EXPECT_EQ(cal.y[i], expected[i][1]) << i;
+        }
+    }
+}
+
+TEST(Perix, TheFrameIsWrittenWholeOrWriteFailed)
+{
+    // The line stops once the 'f' has arrived, with `room` bytes left in the
+    // transmit queue; the frame follows a second after the 'f', and a line
+    // that runs again half a second later takes the rest of it.
+    const int points[5][2] = {{110, 1930}, {1920, 1940}, {1000, 1020}, {90, 100}, {1930, 120}};
+    struct Case {
+        const char* what;
+        uint16_t room;
+        sim::Time resumeAfter; // 0: never
+        int exitCode;
+        std::string letters, words;
+    } cases[] = {
+        {"taken in pieces", 10, 1500 * sim::MS, 0, "HAefg", "OK\n"},
+        {"never taken", 0, 0, 1, "HAef", "write failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolPc pc;
+        auto& link = controllerWith(pc, Firmware::New);
+        link.play(startup::script(rawTargets(points)));
+        whenReceived(pc, link, "HAef", [&pc, c] { stallTheLine(pc, c.room, c.resumeAfter); });
+        auto r = pc.run("PERIX COM1");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(ToolPc::letters(link.controller()), c.letters);
+        EXPECT_EQ(startup::lines(r.output), "\a\a\a\a\a" + c.words);
+        EXPECT_EQ(textScreen(pc.m), c.words);
+        if (c.exitCode == 0) {
+            emu::Controller::CalibrationPoints cal;
+            ASSERT_TRUE(link.controller().lastCalibration(cal));
+            EXPECT_EQ(cal.x[0], -910);
+            EXPECT_EQ(cal.y[4], 1020);
         }
     }
 }

@@ -23,6 +23,10 @@ TouchSample previousPosition;
 int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
 const ToolProcedure* procedure;
 
+const Completion FRAMES_SENT = {TOOL_OK, "OK"};
+const Completion FRAME_REFUSED = {TOOL_WRITE_FAILED, WRITE_FAILED_WORDS};
+const Completion CORNERS_IN_LINE = {TOOL_REFUSED, "corners in line: nothing stored"};
+
 namespace {
 
 const double TICKS_PER_SECOND = 18.2;
@@ -192,10 +196,8 @@ int16_t collectReports()
         if (!report.add(bytes[i]))
             continue;
         procedure->acceptReport(report.packet);
-        if (procedure->complete()) {
-            procedure->completionStep();
+        if (procedure->complete())
             return 1;
-        }
     }
     return 0;
 }
@@ -286,26 +288,28 @@ int calibrationLoop(const ToolProcedure& tool)
     screenH = uint16_t(getmaxy() + 1);
     drawTargets();
     timerStart(ANIMATION_TICK);
-    int result;
+    Completion result = {TOOL_OK, nullptr};
     for (;;) {
         if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC) {
             sendEndLetter(tool.endLetter);
-            result = TOOL_USER_BREAK;
+            result.exitCode = TOOL_USER_BREAK;
             break;
         }
         if (collectReports()) {
-            result = TOOL_OK;
+            result = tool.completionStep();
             break;
         }
         if (timerTick()) {
             animateTarget(RED, WHITE);
             if (timeoutBar()) {
                 sendEndLetter(tool.endLetter);
-                result = TOOL_TIMEOUT;
+                result.exitCode = TOOL_TIMEOUT;
                 break;
             }
         }
     }
     closegraph();
-    return result;
+    if (result.lastWords)
+        printOut("%s\n", result.lastWords);
+    return result.exitCode;
 }

@@ -28,6 +28,18 @@ struct TouchSample {
     int16_t x, y;
 };
 
+// What a completion step leaves: the exit code, and the line to print once
+// the screen is back in text mode (the mode change would clear it), or none.
+struct Completion {
+    int exitCode;
+    const char* lastWords;
+};
+
+// The outcomes of the tools that store their result in the controller.
+extern const Completion FRAMES_SENT;     // 0, "OK"
+extern const Completion FRAME_REFUSED;   // 1, "write failed"
+extern const Completion CORNERS_IN_LINE; // 5, "corners in line: nothing stored"
+
 // A tool's part of the frame.
 struct ToolProcedure {
     const char* openingLetters; // sent by handshake, each as a command
@@ -36,7 +48,8 @@ struct ToolProcedure {
     uint16_t targetCount;
     void (*acceptReport)(const uint8_t* report);
     bool (*complete)();        // the procedure has just completed
-    void (*completionStep)();  // runs once, right after it completed
+    // Runs once in the main loop, right after the procedure completed.
+    Completion (*completionStep)();
     // Targets in use are every this many of the list (PERIX: the even k of
     // its 3 x 3 grid); a completed target advances currentTarget as far.
     int16_t targetStep = 1;
@@ -77,8 +90,8 @@ int16_t timerTick();
 int16_t timeoutBar();
 
 // Reads a batch from the port and assembles reports for the procedure's
-// acceptReport; 1 when the procedure has just completed (its completion
-// step has run and the rest of the batch is dropped), else 0.
+// acceptReport; 1 when the procedure has just completed (the rest of the
+// batch is dropped), else 0.
 int16_t collectReports();
 
 // Sample averaging at the current target: true when the target has just got
@@ -94,8 +107,8 @@ void drawTargets();
 void animateTarget(int16_t mark, int16_t other);
 
 // The main loop of the calibration tools: handshake, graphics, targets, then
-// keys, reports and ticks until the procedure completes (0), Esc (3) or the
-// time-out (4). Returns the exit code.
+// keys, reports and ticks until the procedure completes (its completion
+// step's exit code), Esc (3) or the time-out (4). Returns the exit code.
 int calibrationLoop(const ToolProcedure& tool);
 
 // The end letter, waited for (bounded) until it has left the port, so that
