@@ -182,6 +182,33 @@ TEST(ToolStartUp, UsageWithoutArgumentsAndAPortThatDoesNotOpen)
     }
 }
 
+TEST(ToolStartUp, AGraphicsStartThatFailsAfterTheHandshakeEndsTheCalibration)
+{
+    // No adapter the graphics layer knows: the controller has accepted the
+    // calibration start and is told to leave it again (NOLDA: its own test).
+    struct Case {
+        const char* command;
+        tools::Firmware firmware;
+        std::string letters;
+    } cases[] = {
+        {"PERIX COM1", tools::Firmware::New, "HAef"},
+        {"GRUVEN COM1", tools::Firmware::New, "HAef"},
+        {"GRUVEN COM1", tools::Firmware::Old, "HAXY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + tools::name(c.firmware) + " firmware");
+        sim::Config config;
+        config.videoAdapter = sim::VideoAdapterKind::None;
+        tools::ToolPc pc(config);
+        auto& link = tools::controllerWith(pc, c.firmware);
+        pc.m.typeKey(tools::KEY_SPACE);
+        auto r = pc.run(c.command);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(startup::lines(r.output), "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+        EXPECT_EQ(tools::ToolPc::letters(link.controller()), c.letters);
+    }
+}
+
 TEST(ToolStartUp, TheBaudArgumentSetsTheLineRate)
 {
     for (auto [arg, baud] : {std::pair<const char*, uint32_t>{"", 9600}, {" 2400", 2400}, {" 19200", 19200},

@@ -282,8 +282,11 @@ int calibrationLoop(const ToolProcedure& tool)
     procedure = &tool;
     if (handshake(tool.openingLetters, HANDSHAKE_TIMEOUT))
         return TOOL_NO_RESPONSE;
-    if (graphicsStart())
+    if (graphicsStart()) {
+        // The controller took the handshake as the start of a calibration.
+        sendEndLetter(tool.endLetter);
         return TOOL_GRAPHICS_FAILED;
+    }
     screenW = uint16_t(getmaxx() + 1);
     screenH = uint16_t(getmaxy() + 1);
     drawTargets();
