@@ -95,7 +95,14 @@ TEST_F(FramePort, HandshakeWantsSohACrAfterAnyBytesBeforeTheSoh)
     };
     const Case cases[] = {
         {"echo", {SOH, 'A', CR}, 0, false, true},
-        {"noise first", {0x90, 0x12, 'A', CR, SOH, 'A', CR}, 0, false, true},
+        {"noise first", {0x12, 'A', CR, SOH, 'A', CR}, 0, false, true},
+        // A finger on the panel: a sync byte starts a report, skipped whole.
+        {"a touch report with 01h in it first", {0x90, 0x01, 0x20, 0x01, 0x20, SOH, 'A', CR}, 0, false, true},
+        {"a report whose bytes read as the echo", {0x90, SOH, 'A', CR, 0x00, SOH, 'B', CR}, 1, false, true},
+        {"a report restarted by a sync byte", {0x90, 0x01, 0x90, 0x01, 0x02, 0x03, 0x04, SOH, 'A', CR}, 0, false,
+         true},
+        {"a report inside the echo", {SOH, 0x90, 0x01, 0x41, 0x0D, 0x01, 'A', CR}, 0, false, true},
+        {"a second SOH starts the echo again", {SOH, SOH, 'A', CR}, 0, false, true},
         {"wrong letter", {SOH, 'B', CR}, 1, false, true},
         {"no CR", {SOH, 'A', 'x'}, 1, false, true},
         {"only part", {SOH, 'A'}, 1, true, false},
@@ -205,6 +212,36 @@ TEST(ToolStartUp, AGraphicsStartThatFailsAfterTheHandshakeEndsTheCalibration)
         auto r = pc.run(c.command);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(startup::lines(r.output), "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+        EXPECT_EQ(tools::ToolPc::letters(link.controller()), c.letters);
+    }
+}
+
+TEST(ToolStartUp, AFingerOnThePanelDoesNotSpoilTheHandshake)
+{
+    // Raw (20, 20) is sent as 90 01 20 01 20: the 01h bytes are not the
+    // echo's SOH. The finger rests there from the start, reporting every
+    // 10 ms from `phase` on; Esc ends the tool. After PERIX's firmware query
+    // the queue is full of reports cut by its overflow, and at 8 ms a report
+    // is on its way as the 'A' goes out.
+    struct Case {
+        const char* command;
+        std::string letters;
+        int phaseUs;
+    } cases[] = {
+        {"NOLDA COM1", "AY", 0},
+        {"PERIX COM1", "HAef", 0},
+        {"PERIX COM1", "HAef", 8000},
+        {"GRUVEN COM1", "HAef", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", phase " + std::to_string(c.phaseUs));
+        tools::ToolPc pc;
+        auto& link = tools::controllerWith(pc, tools::Firmware::New);
+        link.play(startup::script("wait " + std::to_string(c.phaseUs) + "us\n" + tools::rawReports(20, 20, 300)));
+        pc.typeKeyAfter(2500 * sim::MS, tools::KEY_ESCAPE);
+        auto r = pc.run(c.command);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(startup::lines(r.output).find("no response"), std::string::npos);
         EXPECT_EQ(tools::ToolPc::letters(link.controller()), c.letters);
     }
 }

@@ -49,29 +49,66 @@ double secondsSince(uint32_t then)
     return double(clockTicks() - then) / TICKS_PER_SECOND;
 }
 
+// Empties the receive queue; a stream cannot outrun the reads, but the loop
+// ends in any case.
+void dropReceived()
+{
+    uint8_t bytes[PORT_BATCH];
+    for (uint16_t reads = 0; reads <= QUEUE_SIZE / PORT_BATCH; ++reads)
+        if (portRead(port, bytes, sizeof bytes) <= 0)
+            return;
+}
+
 } // namespace
 
 int16_t handshake(const char* openingLetters, double timeout)
 {
-    for (const char* letter = openingLetters; *letter; ++letter)
-        sendCommand(port, *letter);
+    // A finger on the panel sends reports, whose data bytes may hold SOH,
+    // 'A' and CR. What arrived before the 'A' was sent cannot be its echo
+    // (after the firmware query's second the queue holds reports cut by its
+    // overflow), nor can what arrives before the 'A' has left the port: the
+    // tail of a report already on its way. A sync byte starts a report that
+    // is skipped whole.
+    dropReceived();
+    const char* letter = openingLetters;
+    if (*letter)
+        sendCommand(port, *letter++);
+    bool firstLetterLeft = false;
     static const uint8_t echo[3] = {SOH, 'A', CR};
     uint16_t matched = 0;
+    uint16_t reportLeft = 0;
     uint32_t start = clockTicks();
     for (;;) {
         if (secondsSince(start) >= timeout) {
             printOut("no response\n");
             return 1;
         }
+        if (!firstLetterLeft && portIoctl(port, PORT_OUTPUT_PENDING, 0, 0) == 0) {
+            firstLetterLeft = true;
+            for (; *letter; ++letter)
+                sendCommand(port, *letter);
+        }
         uint8_t bytes[PORT_BATCH];
         int16_t n = portRead(port, bytes, sizeof bytes);
         for (int16_t i = 0; i < n; ++i) {
-            if (matched == 0) {
-                if (bytes[i] == SOH)
-                    matched = 1;
+            uint8_t b = bytes[i];
+            if (b & REPORT_SYNC) {
+                reportLeft = REPORT_SIZE - 1;
                 continue;
             }
-            if (bytes[i] != echo[matched])
+            if (reportLeft > 0) {
+                --reportLeft;
+                continue;
+            }
+            if (!firstLetterLeft)
+                continue;
+            if (b == SOH) { // also when a tail's last byte was taken for one
+                matched = 1;
+                continue;
+            }
+            if (matched == 0)
+                continue;
+            if (b != echo[matched])
                 return 1;
             if (++matched == sizeof echo)
                 return 0;

@@ -71,9 +71,9 @@ extern TouchSample previousPosition;
 extern int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
 extern const ToolProcedure* procedure;
 
-// Sends the opening letters and waits up to timeout seconds for SOH 'A' CR.
-// 0 = echoed; 1 = no response ("no response" printed) or a wrong byte after
-// the SOH (nothing printed).
+// Sends the opening letters and waits up to timeout seconds for SOH 'A' CR,
+// passing over touch reports. 0 = echoed; 1 = no response ("no response"
+// printed) or a wrong byte after the SOH (nothing printed).
 int16_t handshake(const char* openingLetters, double timeout);
 // 1 = the firmware's version (reply to 'H') is 1.1.0 or later, else 0.
 int16_t queryGeneration(PortHandle handle);
