@@ -39,6 +39,19 @@ uint8_t* startFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], char letter)
 
 } // namespace
 
+bool cornersInLine(const int32_t (&x)[GRID_POINTS], const int32_t (&y)[GRID_POINTS],
+                   const CalibrationCorners& corners)
+{
+    const uint16_t round[4] = {corners.bottomLeft, corners.bottomRight, corners.topRight, corners.topLeft};
+    const int32_t cx = x[corners.centre], cy = y[corners.centre];
+    for (uint16_t i = 0; i < 4; ++i) {
+        uint16_t a = round[i], b = round[(i + 1) % 4];
+        if ((x[a] - cx) * (y[b] - cy) == (y[a] - cy) * (x[b] - cx))
+            return true;
+    }
+    return false;
+}
+
 uint16_t buildCalibrationFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], const int32_t (&x)[GRID_POINTS],
                                const int32_t (&y)[GRID_POINTS], const CalibrationCorners& corners)
 {

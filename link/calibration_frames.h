@@ -19,6 +19,13 @@ struct CalibrationCorners {
     uint16_t bottomLeft, bottomRight, topRight, topLeft, centre;
 };
 
+// True when two neighbouring corners (bottom-left, bottom-right, top-right,
+// top-left, round again) lie on one line through the centre, a corner on the
+// centre included: the five points then define no calibration. x and y as
+// for buildCalibrationFrame, raw positions 0..2047.
+bool cornersInLine(const int32_t (&x)[GRID_POINTS], const int32_t (&y)[GRID_POINTS],
+                   const CalibrationCorners& corners);
+
 // SOH 'g' CR, then for each corner its average minus the centre's, then the
 // centre itself: the low 16 bits of X and of Y as four upper-case hex digits
 // each. x and y are the averages by target index (the corners' indices are

@@ -41,6 +41,33 @@ TEST(CalibrationFrame, CornersRelativeToTheCentreInTheFrameOrder)
     EXPECT_TRUE(zeroFrom(frame, n));
 }
 
+TEST(CalibrationFrame, CornersInLineWhenTwoNeighboursShareALineThroughTheCentre)
+{
+    // Five-point targets: top-left 0, top-right 2, centre 4, bottom-left 6,
+    // bottom-right 8; points as (x, y) by target.
+    struct Case {
+        const char* what;
+        int32_t points[9][2];
+        bool inLine;
+    } cases[] = {
+        {"a square", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {1900, 100}}, false},
+        {"a turned quadrilateral", {{90, 1800}, {}, {1700, 1950}, {}, {950, 1010}, {}, {200, 60}, {}, {1930, 300}},
+         false},
+        {"top corners equal", {{100, 1900}, {}, {100, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {1900, 100}}, true},
+        {"a corner on the centre", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {1000, 1000}},
+         true},
+        {"right corners opposite each other", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {400, 400}},
+         true},
+        {"left corners one way", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {550, 1450}, {}, {1900, 100}}, true},
+    };
+    for (const Case& c : cases) {
+        int32_t x[GRID_POINTS] = {}, y[GRID_POINTS] = {};
+        for (int k = 0; k < 9; ++k)
+            x[k] = c.points[k][0], y[k] = c.points[k][1];
+        EXPECT_EQ(cornersInLine(x, y, CalibrationCorners{6, 8, 2, 0, 4}), c.inLine) << c.what;
+    }
+}
+
 TEST(CorrectionFrame, EightBitsFromTheBottomRowUp)
 {
     // A correction the 8 bits cannot carry goes out as the nearest one they

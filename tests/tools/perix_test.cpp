@@ -93,6 +93,33 @@ TEST(Perix, TheFrameIsWrittenWholeOrWriteFailed)
     }
 }
 
+TEST(Perix, CornersInLineStoreNothing)
+{
+    // Targets in their order: top-left, top-right, centre, bottom-left,
+    // bottom-right. Two neighbouring corners on one line through the centre
+    // define no calibration: only the 'f' is sent.
+    struct Case {
+        const char* what;
+        int points[5][2];
+    } cases[] = {
+        {"a finger held through the top two targets", {{110, 1930}, {110, 1930}, {1000, 1020}, {90, 100}, {1930, 120}}},
+        {"the bottom-left corner read at the centre", {{110, 1930}, {1920, 1940}, {1000, 1020}, {1000, 1020}, {1930, 120}}},
+        {"the right-hand corners on one line through the centre",
+         {{110, 1930}, {1900, 1900}, {1000, 1000}, {90, 100}, {400, 400}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolPc pc;
+        auto& link = controllerWith(pc, Firmware::New);
+        link.play(startup::script(rawTargets(c.points)));
+        auto r = pc.run("PERIX COM1");
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_EQ(startup::lines(r.output), "\a\a\a\a\acorners in line: nothing stored\n");
+        EXPECT_EQ(textScreen(pc.m), "corners in line: nothing stored\n");
+        EXPECT_EQ(ToolPc::letters(link.controller()), "HAef");
+    }
+}
+
 TEST(Perix, TargetsSitWhereTheFirmwareGenerationWantsThem)
 {
     for (Firmware f : ALL_FIRMWARE) {

@@ -15,8 +15,6 @@ namespace {
 
 const char USAGE[] = "25-points linearization\n\nsyntax: prgname device_name baud ";
 
-const CalibrationCorners CORNERS = {20, 24, 4, 0, 12};
-
 TargetPosition targets[GRID_POINTS];
 uint16_t newGeneration;
 char endLetter;
@@ -89,7 +87,7 @@ Completion sendLinearization()
         }
         if (!mapFourSectors(mappedX, mappedY, corrections[0], corrections[1]))
             return CORNERS_IN_LINE;
-        if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, CORNERS)))
+        if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, GRID_CORNERS)))
             return FRAME_REFUSED;
     }
     if (!writeWhole(frame, buildCorrectionFrame(frame, corrections[0], corrections[1])))

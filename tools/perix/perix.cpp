@@ -42,6 +42,9 @@ Completion sendCalibration()
     timerStart(0);
     sendCommand(port, 'f');
     sleepSeconds(1);
+    // A finger held through two targets gives two equal corners.
+    if (cornersInLine(measuredX, measuredY, CORNERS))
+        return CORNERS_IN_LINE;
     uint8_t frame[DATA_FRAME_BUFFER_SIZE];
     if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, CORNERS)))
         return FRAME_REFUSED;
