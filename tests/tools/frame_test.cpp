@@ -12,6 +12,7 @@
 #include "sim/controller_link.h"
 #include "tests/tools/tool_helpers.h"
 #include "tools/common/frame.h"
+#include "tools/common/version.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ TEST(ToolFrame, NewGenerationFromExactlyThreeNumbersAbove1_0_99)
     const std::pair<const char*, int16_t> cases[] = {
         {"1.1.0", 1}, {"1.0.99", 0}, {"1.0.100", 1}, {"2.0", 0}, {"1.2.3", 1}, {"1.0.9", 0}, {"0.99.99", 0},
         {"1.1.0.0", 0}, {"1.x.1.0", 1}, {"1..1.0", 1}, {"", 0}, {"abc", 0}, {"2.0.0.0.0.1", 0},
+        {" +1.1.0", 1}, {"1a.1.0", 1}, {"-.1.1.0", 1}, {"0.101.0", 1}, {"1.-1.0", 0}, {"1.0.-1", 0},
+        // Numbers beyond 32 bits, and sums whose terms cancel: exact.
+        {"214749.0.0", 1},
+        {"4294967297.0.0", 1},
+        {"0.0.4294967296", 1},
+        {"-214749.0.0", 0},
+        {"99999999999999999999999999999999999999999999.0.0", 1},
+        {"-10000000000.1000000000000.10100", 1},
+        {"-10000000000.1000000000000.10099", 0},
+        {"1.00000000000000000000000000000000000000000000000000.99", 0},
     };
     for (const auto& [text, result] : cases)
         EXPECT_EQ(isNewGeneration(text, text + strlen(text)), result) << text;

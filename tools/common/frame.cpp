@@ -5,9 +5,8 @@
 #include "gfx/graphics.h"
 #include "pc/bios.h"
 #include "rt/format.h"
-#include "rt/scan.h"
-#include "rt/text.h"
 #include "rt/time.h"
+#include "tools/common/version.h"
 
 uint16_t screenW, screenH;
 int16_t currentTarget;
@@ -38,9 +37,6 @@ enum : uint16_t {
     CROSS_ARM = 10,
     ANIMATION_SQUARES = 5,
     ANIMATION_STEP = 3,    // pixels between the squares' half-sides
-    VERSION_NUMBERS = 3,   // major, minor, patch
-    VERSION_PIECES = 5,    // pieces of a version text looked at
-    NEW_GENERATION_ABOVE = 10099, // 1.0.99
     DRAIN_WAIT_MS = 500,   // longest wait for the end letter to leave
 };
 
@@ -116,58 +112,12 @@ int16_t handshake(const char* openingLetters, double timeout)
     }
 }
 
-int16_t isNewGeneration(const char* text, const char* end)
-{
-    char copy[PORT_BATCH + 1];
-    uint16_t length = 0;
-    while (text + length < end && length < PORT_BATCH) {
-        copy[length] = text[length];
-        ++length;
-    }
-    copy[length] = 0;
-
-    int32_t numbers[VERSION_NUMBERS];
-    uint16_t count = 0;
-    uint16_t pieces = 0;
-    char* piece = copy;
-    while (*piece && pieces < VERSION_PIECES) {
-        char* dot = findChar(piece, '.');
-        if (dot)
-            *dot = 0;
-        if (*piece) { // as a tokenizer splits: empty pieces are none
-            ++pieces;
-            int value;
-            if (scanText(piece, "%d", &value) == 1) {
-                if (count < VERSION_NUMBERS)
-                    numbers[count] = value;
-                ++count;
-            }
-        }
-        if (!dot)
-            break;
-        piece = dot + 1;
-    }
-    return count == VERSION_NUMBERS &&
-           numbers[0] * int32_t(10000) + numbers[1] * int32_t(100) + numbers[2] > int32_t(NEW_GENERATION_ABOVE);
-}
-
 int16_t queryGeneration(PortHandle handle)
 {
     sendCommand(handle, 'H');
     sleepSeconds(1);
     uint8_t bytes[PORT_BATCH];
-    int16_t n = portRead(handle, bytes, sizeof bytes);
-    const char* text = reinterpret_cast<const char*>(bytes);
-    for (int16_t i = 0; i + 1 < n; ++i) {
-        if (bytes[i] != SOH || bytes[i + 1] != 'E')
-            continue;
-        int16_t cr = int16_t(i + 2);
-        while (cr < n && bytes[cr] != CR)
-            ++cr;
-        if (cr < n && isNewGeneration(text + i + 2, text + cr))
-            return 1;
-    }
-    return 0;
+    return replyShowsNewGeneration(bytes, portRead(handle, bytes, sizeof bytes));
 }
 
 int16_t graphicsStart()

@@ -75,11 +75,9 @@ extern const ToolProcedure* procedure;
 // passing over touch reports. 0 = echoed; 1 = no response ("no response"
 // printed) or a wrong byte after the SOH (nothing printed).
 int16_t handshake(const char* openingLetters, double timeout);
-// 1 = the firmware's version (reply to 'H') is 1.1.0 or later, else 0.
+// 1 = the firmware's version (reply to 'H', tools/common/version.h) is
+// 1.1.0 or later, else 0.
 int16_t queryGeneration(PortHandle handle);
-// 1 when the version text (up to end) reads as exactly three numbers above
-// 1.0.99; shared with queryGeneration for its reply scan.
-int16_t isNewGeneration(const char* text, const char* end);
 
 // 0 = graphics on; -1 = failed, message shown and a key waited for.
 int16_t graphicsStart();
