@@ -16,6 +16,17 @@ uint8_t* putHex(uint8_t* at, uint32_t value, uint16_t digits)
     return at;
 }
 
+// The frame carries a correction in 8 bits: one beyond them goes out as the
+// nearest it can carry, never as its low byte (+200 would read as -56).
+uint8_t correctionByte(int32_t correction)
+{
+    if (correction > INT8_MAX)
+        return uint8_t(INT8_MAX);
+    if (correction < INT8_MIN)
+        return uint8_t(INT8_MIN);
+    return uint8_t(correction);
+}
+
 uint8_t* startFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], char letter)
 {
     for (uint16_t i = 0; i < DATA_FRAME_BUFFER_SIZE; ++i)
@@ -27,6 +38,19 @@ uint8_t* startFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], char letter)
 }
 
 } // namespace
+
+bool cornersInLine(const int32_t (&x)[GRID_POINTS], const int32_t (&y)[GRID_POINTS],
+                   const CalibrationCorners& corners)
+{
+    const uint16_t round[4] = {corners.bottomLeft, corners.bottomRight, corners.topRight, corners.topLeft};
+    const int32_t cx = x[corners.centre], cy = y[corners.centre];
+    for (uint16_t i = 0; i < 4; ++i) {
+        uint16_t a = round[i], b = round[(i + 1) % 4];
+        if ((x[a] - cx) * (y[b] - cy) == (y[a] - cy) * (x[b] - cx))
+            return true;
+    }
+    return false;
+}
 
 uint16_t buildCalibrationFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], const int32_t (&x)[GRID_POINTS],
                                const int32_t (&y)[GRID_POINTS], const CalibrationCorners& corners)
@@ -50,8 +74,8 @@ uint16_t buildCorrectionFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], const in
     for (int16_t row = GRID_SIDE - 1; row >= 0; --row) {
         for (uint16_t column = 0; column < GRID_SIDE; ++column) {
             uint16_t k = uint16_t(row * GRID_SIDE + column);
-            at = putHex(at, uint32_t(x[k]), 2);
-            at = putHex(at, uint32_t(y[k]), 2);
+            at = putHex(at, correctionByte(x[k]), 2);
+            at = putHex(at, correctionByte(y[k]), 2);
         }
     }
     return CORRECTION_FRAME_SIZE;

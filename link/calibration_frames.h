@@ -19,6 +19,13 @@ struct CalibrationCorners {
     uint16_t bottomLeft, bottomRight, topRight, topLeft, centre;
 };
 
+// True when two neighbouring corners (bottom-left, bottom-right, top-right,
+// top-left, round again) lie on one line through the centre, a corner on the
+// centre included: the five points then define no calibration. x and y as
+// for buildCalibrationFrame, raw positions 0..2047.
+bool cornersInLine(const int32_t (&x)[GRID_POINTS], const int32_t (&y)[GRID_POINTS],
+                   const CalibrationCorners& corners);
+
 // SOH 'g' CR, then for each corner its average minus the centre's, then the
 // centre itself: the low 16 bits of X and of Y as four upper-case hex digits
 // each. x and y are the averages by target index (the corners' indices are
@@ -26,9 +33,9 @@ struct CalibrationCorners {
 uint16_t buildCalibrationFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], const int32_t (&x)[GRID_POINTS],
                                const int32_t (&y)[GRID_POINTS], const CalibrationCorners& corners);
 
-// SOH 'C' CR, then the low 8 bits of each grid point's X and Y correction as
-// two upper-case hex digits each, from the bottom row up and left to right
-// in a row. x and y are the corrections by grid index k. Returns the frame's
+// SOH 'C' CR, then each grid point's X and Y correction as 8-bit two's
+// complement in two upper-case hex digits, limited to -128..127, from the
+// bottom row up and left to right in a row. x and y are the corrections by grid index k. Returns the frame's
 // length, CORRECTION_FRAME_SIZE; nothing follows the data.
 uint16_t buildCorrectionFrame(uint8_t (&frame)[DATA_FRAME_BUFFER_SIZE], const int32_t (&x)[GRID_POINTS],
                               const int32_t (&y)[GRID_POINTS]);

@@ -1,5 +1,6 @@
 // The simulated PC's BIOS: the vector table as the BIOS and DOS leave it,
 // the data area, and the services the suite calls.
+#include <algorithm>
 #include <cstring>
 
 #include "pc/bios.h"
@@ -15,6 +16,15 @@ namespace {
 constexpr uint16_t BDA_VIDEO_MODE = 0x449;
 constexpr uint16_t BDA_BREAK_FLAG = 0x471; // bit 7: Ctrl-Break was pressed
 constexpr uint8_t BREAK_SEEN = 0x80;
+
+// The text screen of the BIOS text modes, page 0.
+constexpr uint8_t TEXT_ROWS = 25;
+constexpr uint8_t KEEP_MEMORY = 0x80; // AL bit 7 of the mode set
+constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
+
+bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+uint32_t textBuffer(uint8_t mode) { return mode == 7 ? 0xB0000 : 0xB8000; }
+uint8_t textColumns(uint8_t mode) { return mode <= 1 ? 40 : 80; }
 
 // Where the two copies of the 8x8 font sit: the video BIOS's, which INT 10h
 // AX=1130h names, and the PC BIOS's own at its fixed address.
@@ -139,8 +149,12 @@ void Machine::Impl::installBios()
         bool egaOrVga = video->egaOrVga();
         if (ah == 0x00) {
             uint8_t mode = uint8_t(r.ax & 0x7F);
-            if (video->setMode(mode))
+            if (video->setMode(mode)) {
                 memory[BDA_VIDEO_MODE] = mode;
+                cursorPosition = 0;
+                if (isTextMode(mode) && !(r.ax & KEEP_MEMORY))
+                    clearTextScreen(mode);
+            }
         } else if (ah == 0x01) {
             cursorShape = r.cx;
         } else if (ah == 0x02) {
@@ -181,6 +195,8 @@ void Machine::Impl::installBios()
 
     video->setMode(cfg.videoMode);
     memory[BDA_VIDEO_MODE] = cfg.videoMode;
+    if (isTextMode(cfg.videoMode))
+        clearTextScreen(cfg.videoMode);
     updateTicks();
 
     // Masks as the BIOS leaves them: timer, keyboard, cascade (and the
@@ -200,6 +216,52 @@ void Machine::Impl::scheduleTimerTick(uint64_t tick)
         pic->setIrq(TIMER_IRQ, true);
         scheduleTimerTick(tick + 1);
     });
+}
+
+void Machine::Impl::clearTextScreen(uint8_t mode)
+{
+    uint8_t* cell = &memory[textBuffer(mode)];
+    for (int i = 0; i < TEXT_ROWS * textColumns(mode); ++i, cell += 2) {
+        cell[0] = ' ';
+        cell[1] = BLANK_ATTRIBUTE;
+    }
+}
+
+void Machine::Impl::teletype(const char* text, size_t count)
+{
+    uint8_t mode = memory[BDA_VIDEO_MODE];
+    if (!isTextMode(mode))
+        return; // the BIOS would draw the glyphs into the picture
+    uint8_t columns = textColumns(mode);
+    uint8_t* screen = &memory[textBuffer(mode)];
+    int row = std::min(cursorPosition >> 8, TEXT_ROWS - 1);
+    int column = std::min(cursorPosition & 0xFF, columns - 1);
+    for (size_t i = 0; i < count; ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            ++row;
+        } else if (c == '\b') {
+            if (column > 0)
+                --column;
+        } else if (c != '\a') {
+            screen[(row * columns + column) * 2] = uint8_t(c); // the cell keeps its attribute
+            if (++column == columns) {
+                column = 0;
+                ++row;
+            }
+        }
+        if (row == TEXT_ROWS) {
+            std::memmove(screen, screen + columns * 2, size_t((TEXT_ROWS - 1) * columns * 2));
+            for (int k = 0; k < columns; ++k) {
+                screen[((TEXT_ROWS - 1) * columns + k) * 2] = ' ';
+                screen[((TEXT_ROWS - 1) * columns + k) * 2 + 1] = BLANK_ATTRIBUTE;
+            }
+            row = TEXT_ROWS - 1;
+        }
+    }
+    cursorPosition = uint16_t(row << 8 | column);
 }
 
 void Machine::Impl::installFont()

@@ -518,6 +518,7 @@ int16_t Machine::dosWrite(int16_t handle, const void* buffer, uint16_t count)
     if (console) {
         std::string& out = handle == DOS_STDOUT ? impl_->console : impl_->errorConsole;
         out.append(static_cast<const char*>(buffer), count);
+        impl_->teletype(static_cast<const char*>(buffer), count);
         return int16_t(count);
     }
     auto it = impl_->files.find(handle);

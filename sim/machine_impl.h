@@ -94,6 +94,10 @@ struct Machine::Impl {
     void runSystemInterrupt(uint8_t vector, Regs& regs);
     void installBios();
     void installFont();
+    // The BIOS text output DOS writes the console through: at the cursor in a
+    // text mode, scrolling at the bottom; nothing shows in a graphics mode.
+    void teletype(const char* text, size_t count);
+    void clearTextScreen(uint8_t mode);
     void setUpDrive();
     void removeTemporaryDrive();
     void updateTicks();

@@ -41,23 +41,58 @@ TEST(CalibrationFrame, CornersRelativeToTheCentreInTheFrameOrder)
     EXPECT_TRUE(zeroFrom(frame, n));
 }
 
-TEST(CorrectionFrame, LowBytesFromTheBottomRowUp)
+TEST(CalibrationFrame, CornersInLineWhenTwoNeighboursShareALineThroughTheCentre)
 {
+    // Five-point targets: top-left 0, top-right 2, centre 4, bottom-left 6,
+    // bottom-right 8; points as (x, y) by target.
+    struct Case {
+        const char* what;
+        int32_t points[9][2];
+        bool inLine;
+    } cases[] = {
+        {"a square", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {1900, 100}}, false},
+        {"a turned quadrilateral", {{90, 1800}, {}, {1700, 1950}, {}, {950, 1010}, {}, {200, 60}, {}, {1930, 300}},
+         false},
+        {"top corners equal", {{100, 1900}, {}, {100, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {1900, 100}}, true},
+        {"a corner on the centre", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {1000, 1000}},
+         true},
+        {"right corners opposite each other", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {100, 100}, {}, {400, 400}},
+         true},
+        {"left corners one way", {{100, 1900}, {}, {1900, 1900}, {}, {1000, 1000}, {}, {550, 1450}, {}, {1900, 100}}, true},
+    };
+    for (const Case& c : cases) {
+        int32_t x[GRID_POINTS] = {}, y[GRID_POINTS] = {};
+        for (int k = 0; k < 9; ++k)
+            x[k] = c.points[k][0], y[k] = c.points[k][1];
+        EXPECT_EQ(cornersInLine(x, y, CalibrationCorners{6, 8, 2, 0, 4}), c.inLine) << c.what;
+    }
+}
+
+TEST(CorrectionFrame, EightBitsFromTheBottomRowUp)
+{
+    // A correction the 8 bits cannot carry goes out as the nearest one they
+    // can: its low byte would turn +200 into -56.
     int32_t x[GRID_POINTS] = {}, y[GRID_POINTS] = {};
-    x[20] = -3, y[20] = 300;  // bottom-left: FD, 2C
-    x[24] = 127, y[24] = -128; // bottom-right
-    x[0] = 1, y[0] = -1;       // top-left, the last group but four
+    x[20] = -3, y[20] = 300;    // bottom-left: FD, and 300 as 127
+    x[24] = 127, y[24] = -128;  // bottom-right: the limits themselves
+    x[22] = 128, y[22] = -129;  // bottom row, centre: just outside them
+    x[0] = 1, y[0] = -1;        // top-left, the last group but four
     x[4] = -256, y[4] = 0x1234; // top-right, the last group
+    x[12] = 200, y[12] = -300;  // the centre
     uint8_t frame[DATA_FRAME_BUFFER_SIZE];
     uint16_t n = buildCorrectionFrame(frame, x, y);
     ASSERT_EQ(n, CORRECTION_FRAME_SIZE);
     std::string payload = text(frame + 3, uint16_t(n - 3));
     EXPECT_EQ(text(frame, 3), "\x01" "C\r");
-    EXPECT_EQ(payload.substr(0, 4), "FD2C");
-    EXPECT_EQ(payload.substr(16, 4), "7F80");
-    EXPECT_EQ(payload.substr(80, 4), "01FF");
-    EXPECT_EQ(payload.substr(96, 4), "0034");
-    EXPECT_EQ(payload.substr(4, 12) + payload.substr(20, 60) + payload.substr(84, 12), std::string(84, '0'));
+    const std::pair<uint16_t, const char*> groups[] = {
+        {0, "FD7F"}, {8, "7F80"}, {16, "7F80"}, {48, "7F80"}, {80, "01FF"}, {96, "807F"},
+    };
+    std::string zeros = payload;
+    for (const auto& [at, group] : groups) {
+        EXPECT_EQ(payload.substr(at, 4), group) << "at " << at;
+        zeros.replace(at, 4, "0000");
+    }
+    EXPECT_EQ(zeros, std::string(100, '0')) << "every other point is 0";
     EXPECT_TRUE(zeroFrom(frame, n)) << "no CR after the data";
 }
 

@@ -12,6 +12,7 @@
 #include "pc/hw/uart8250.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
+#include "pc/video.h"
 #include "sim/controller_link.h"
 #include "sim/machine.h"
 #include "sim/pic8259.h"
@@ -255,6 +256,59 @@ TEST(Machine, KeysTypedByTheTestReachTheBiosKeyboard)
     EXPECT_TRUE(biosKeyAvailable());
     EXPECT_EQ(biosReadKey(), 0x011B);
     EXPECT_FALSE(biosKeyAvailable());
+}
+
+// Row `row` of the text screen at `buffer` (B8000h or B0000h), as characters.
+std::string textRow(sim::Machine& m, uint32_t buffer, int row)
+{
+    std::string s;
+    for (int column = 0; column < 80; ++column)
+        s += char(*m.physical(buffer + uint32_t(row * 80 + column) * 2));
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+void write(const std::string& text) { dosWrite(1, text.data(), uint16_t(text.size())); }
+
+TEST(Machine, ConsoleOutputStaysOnTheTextScreenUntilTheNextModeSet)
+{
+    sim::Machine m;
+    write("first\r\nsec\bcond\a\r\n");
+    EXPECT_EQ(textRow(m, 0xB8000, 0), "first");
+    EXPECT_EQ(textRow(m, 0xB8000, 1), "second") << "BS steps back, BEL shows nothing";
+    EXPECT_EQ(m.cursorPosition(), 0x0200);
+    // What a program writes in a graphics mode is not on the text screen,
+    // and the mode set back to text clears it, as the BIOS does.
+    videoSetMode(0x12);
+    write("in graphics\r\n");
+    videoSetMode(3);
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(textRow(m, 0xB8000, row), "") << row;
+    EXPECT_EQ(*m.physical(0xB8001), 0x07);
+    EXPECT_EQ(m.cursorPosition(), 0);
+    write("after\r\n");
+    EXPECT_EQ(textRow(m, 0xB8000, 0), "after");
+    // With AL bit 7 set the mode set keeps the memory.
+    Regs r{};
+    r.ax = 0x0083;
+    int86(0x10, r);
+    EXPECT_EQ(textRow(m, 0xB8000, 0), "after");
+}
+
+TEST(Machine, TheTextScreenScrollsAtTheBottomAndWrapsLongLines)
+{
+    sim::Config config;
+    config.videoAdapter = sim::VideoAdapterKind::Hercules;
+    config.videoMode = 7;
+    sim::Machine m(config);
+    for (int i = 0; i < 26; ++i)
+        write("line " + std::to_string(i) + "\r\n");
+    EXPECT_EQ(textRow(m, 0xB0000, 0), "line 2");
+    EXPECT_EQ(textRow(m, 0xB0000, 23), "line 25");
+    EXPECT_EQ(textRow(m, 0xB0000, 24), "");
+    write(std::string(85, 'x'));
+    EXPECT_EQ(textRow(m, 0xB0000, 23), std::string(80, 'x'));
+    EXPECT_EQ(textRow(m, 0xB0000, 24), "xxxxx");
+    EXPECT_EQ(*m.physical(0xB8000), 0) << "mode 7 writes the monochrome buffer only";
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 
 #include <cstring>
 
+#include "link/calibration_frames.h"
 #include "link/link.h"
 #include "port/ps2.h"
 #include "port/serial.h"
 #include "sim/controller_link.h"
 #include "tests/tools/tool_helpers.h"
 #include "tools/common/frame.h"
+#include "tools/common/version.h"
 
 namespace {
 
@@ -28,6 +30,16 @@ TEST(ToolFrame, NewGenerationFromExactlyThreeNumbersAbove1_0_99)
     const std::pair<const char*, int16_t> cases[] = {
         {"1.1.0", 1}, {"1.0.99", 0}, {"1.0.100", 1}, {"2.0", 0}, {"1.2.3", 1}, {"1.0.9", 0}, {"0.99.99", 0},
         {"1.1.0.0", 0}, {"1.x.1.0", 1}, {"1..1.0", 1}, {"", 0}, {"abc", 0}, {"2.0.0.0.0.1", 0},
+        {" +1.1.0", 1}, {"1a.1.0", 1}, {"-.1.1.0", 1}, {"0.101.0", 1}, {"1.-1.0", 0}, {"1.0.-1", 0},
+        // Numbers beyond 32 bits, and sums whose terms cancel: exact.
+        {"214749.0.0", 1},
+        {"4294967297.0.0", 1},
+        {"0.0.4294967296", 1},
+        {"-214749.0.0", 0},
+        {"99999999999999999999999999999999999999999999.0.0", 1},
+        {"-10000000000.1000000000000.10100", 1},
+        {"-10000000000.1000000000000.10099", 0},
+        {"1.00000000000000000000000000000000000000000000000000.99", 0},
     };
     for (const auto& [text, result] : cases)
         EXPECT_EQ(isNewGeneration(text, text + strlen(text)), result) << text;
@@ -94,7 +106,14 @@ TEST_F(FramePort, HandshakeWantsSohACrAfterAnyBytesBeforeTheSoh)
     };
     const Case cases[] = {
         {"echo", {SOH, 'A', CR}, 0, false, true},
-        {"noise first", {0x90, 0x12, 'A', CR, SOH, 'A', CR}, 0, false, true},
+        {"noise first", {0x12, 'A', CR, SOH, 'A', CR}, 0, false, true},
+        // A finger on the panel: a sync byte starts a report, skipped whole.
+        {"a touch report with 01h in it first", {0x90, 0x01, 0x20, 0x01, 0x20, SOH, 'A', CR}, 0, false, true},
+        {"a report whose bytes read as the echo", {0x90, SOH, 'A', CR, 0x00, SOH, 'B', CR}, 1, false, true},
+        {"a report restarted by a sync byte", {0x90, 0x01, 0x90, 0x01, 0x02, 0x03, 0x04, SOH, 'A', CR}, 0, false,
+         true},
+        {"a report inside the echo", {SOH, 0x90, 0x01, 0x41, 0x0D, 0x01, 'A', CR}, 0, false, true},
+        {"a second SOH starts the echo again", {SOH, SOH, 'A', CR}, 0, false, true},
         {"wrong letter", {SOH, 'B', CR}, 1, false, true},
         {"no CR", {SOH, 'A', 'x'}, 1, false, true},
         {"only part", {SOH, 'A'}, 1, true, false},
@@ -120,6 +139,51 @@ TEST_F(FramePort, HandshakeWantsSohACrAfterAnyBytesBeforeTheSoh)
     }
 }
 
+// Keeps what the PC sends on COM1.
+struct Recorder : sim::SerialPeer {
+    sim::Machine& m;
+    std::string bytes;
+    explicit Recorder(sim::Machine& machine) : m(machine) { m.uart(0).attach(this); }
+    ~Recorder() override { m.uart(0).attach(nullptr); }
+    void fromPc(uint8_t byte, uint32_t) override { bytes += char(byte); }
+};
+
+TEST_F(FramePort, WriteWholeWaitsForRoomAndGivesUpOnALineThatTakesNothing)
+{
+    // The line stops with 10 bytes of room in the transmit queue; with
+    // `resumeAfter` it runs again then.
+    struct Case {
+        const char* what;
+        sim::Time resumeAfter; // 0: never
+        bool whole;
+        sim::Time atLeast, below;
+    } cases[] = {
+        {"taken in pieces", 1500 * sim::MS, true, 1500 * sim::MS, 1700 * sim::MS},
+        {"never taken", 0, false, 2000 * sim::MS, 2200 * sim::MS},
+    };
+    std::string frame(CORRECTION_FRAME_SIZE, '0');
+    for (const Case& c : cases) {
+        Recorder recorder(m);
+        portIoctl(port, PORT_SET_DIVISOR, 0, 0);
+        const std::string filler(QUEUE_SIZE - 10, 'x');
+        ASSERT_EQ(portWrite(port, filler.data(), uint16_t(filler.size())), int16_t(filler.size()));
+        if (c.resumeAfter)
+            m.clock().schedule(m.clock().now() + c.resumeAfter, [] { portIoctl(port, PORT_SET_DIVISOR, 12, 0); });
+        sim::Time start = m.clock().now();
+        EXPECT_EQ(writeWhole(reinterpret_cast<const uint8_t*>(frame.data()), uint16_t(frame.size())), c.whole)
+            << c.what;
+        sim::Time took = m.clock().now() - start;
+        EXPECT_GE(took, c.atLeast) << c.what;
+        EXPECT_LT(took, c.below) << c.what << ": the stall is bounded";
+        if (c.whole) {
+            m.wait(300 * sim::MS);
+            EXPECT_EQ(recorder.bytes, filler + frame) << c.what;
+        }
+        portIoctl(port, PORT_SET_DIVISOR, 12, 0);
+        m.wait(300 * sim::MS);
+    }
+}
+
 TEST(ToolStartUp, UsageWithoutArgumentsAndAPortThatDoesNotOpen)
 {
     tools::ToolPc pc;
@@ -133,6 +197,63 @@ TEST(ToolStartUp, UsageWithoutArgumentsAndAPortThatDoesNotOpen)
         auto r = pc.run(command);
         EXPECT_EQ(r.exitCode, 255) << command;
         EXPECT_EQ(r.output, "") << command;
+    }
+}
+
+TEST(ToolStartUp, AGraphicsStartThatFailsAfterTheHandshakeEndsTheCalibration)
+{
+    // No adapter the graphics layer knows: the controller has accepted the
+    // calibration start and is told to leave it again (NOLDA: its own test).
+    struct Case {
+        const char* command;
+        tools::Firmware firmware;
+        std::string letters;
+    } cases[] = {
+        {"PERIX COM1", tools::Firmware::New, "HAef"},
+        {"GRUVEN COM1", tools::Firmware::New, "HAef"},
+        {"GRUVEN COM1", tools::Firmware::Old, "HAXY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + tools::name(c.firmware) + " firmware");
+        sim::Config config;
+        config.videoAdapter = sim::VideoAdapterKind::None;
+        tools::ToolPc pc(config);
+        auto& link = tools::controllerWith(pc, c.firmware);
+        pc.m.typeKey(tools::KEY_SPACE);
+        auto r = pc.run(c.command);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(startup::lines(r.output), "Graphics error: Graphics hardware not detected\nPress any key to halt:");
+        EXPECT_EQ(tools::ToolPc::letters(link.controller()), c.letters);
+    }
+}
+
+TEST(ToolStartUp, AFingerOnThePanelDoesNotSpoilTheHandshake)
+{
+    // Raw (20, 20) is sent as 90 01 20 01 20: the 01h bytes are not the
+    // echo's SOH. The finger rests there from the start, reporting every
+    // 10 ms from `phase` on; Esc ends the tool. After PERIX's firmware query
+    // the queue is full of reports cut by its overflow, and at 8 ms a report
+    // is on its way as the 'A' goes out.
+    struct Case {
+        const char* command;
+        std::string letters;
+        int phaseUs;
+    } cases[] = {
+        {"NOLDA COM1", "AY", 0},
+        {"PERIX COM1", "HAef", 0},
+        {"PERIX COM1", "HAef", 8000},
+        {"GRUVEN COM1", "HAef", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", phase " + std::to_string(c.phaseUs));
+        tools::ToolPc pc;
+        auto& link = tools::controllerWith(pc, tools::Firmware::New);
+        link.play(startup::script("wait " + std::to_string(c.phaseUs) + "us\n" + tools::rawReports(20, 20, 300)));
+        pc.typeKeyAfter(2500 * sim::MS, tools::KEY_ESCAPE);
+        auto r = pc.run(c.command);
+        EXPECT_EQ(r.exitCode, 3);
+        EXPECT_EQ(startup::lines(r.output).find("no response"), std::string::npos);
+        EXPECT_EQ(tools::ToolPc::letters(link.controller()), c.letters);
     }
 }
 

@@ -13,7 +13,10 @@ namespace {
 using tools::controllerWith;
 using tools::Firmware;
 using tools::rawReports;
+using tools::stallTheLine;
+using tools::textScreen;
 using tools::ToolPc;
+using tools::whenReceived;
 
 const int POS[5] = {102, 511, 1023, 1535, 1944};
 int idealX(int k) { return POS[k % 5]; }
@@ -54,26 +57,6 @@ std::string repeatGroup(const std::string& group, int count)
     return s;
 }
 
-// Calls `action` once, as soon as the controller has received `letters`
-// (looked at every 10 ms; each look schedules a copy of itself).
-struct WhenReceived {
-    ToolPc* pc;
-    sim::ControllerLink* link;
-    std::string letters;
-    std::function<void()> action;
-    void operator()() const
-    {
-        if (ToolPc::letters(link->controller()) == letters)
-            action();
-        else
-            pc->m.clock().schedule(pc->m.clock().now() + 10 * sim::MS, *this);
-    }
-};
-void whenReceived(ToolPc& pc, sim::ControllerLink& link, const std::string& letters, std::function<void()> action)
-{
-    pc.m.clock().schedule(pc.m.clock().now() + 10 * sim::MS, WhenReceived{&pc, &link, letters, std::move(action)});
-}
-
 } // namespace
 
 TEST(Gruven, IdealPanelNewGeneration)
@@ -84,6 +67,7 @@ TEST(Gruven, IdealPanelNewGeneration)
     auto r = pc.run("GRUVEN COM1");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(startup::lines(r.output), std::string(25, '\a') + "OK\n");
+    EXPECT_EQ(textScreen(pc.m), "OK\n") << "printed after the return to text mode";
     EXPECT_EQ(ToolPc::letters(link.controller()), "HAefgC");
     emu::Controller::CalibrationPoints cal;
     ASSERT_TRUE(link.controller().lastCalibration(cal)) << link.controller().lastFrame('g')->problem;
@@ -107,15 +91,17 @@ TEST(Gruven, KnownErrorsNewGeneration)
     //  k = 13 (1535, 1024) read 7 left: X' = 1024 + 505 x 922 / 921 = 1529,
     //    correction -3 (FD);
     //  k = 10 (102, 1024) read 600 right: X' = 1024 - 321 x 922 / 921 = 703,
-    //    correction 300, sent as 2C;
+    //    correction 300, beyond what 8 bits carry: sent as 127 (7F);
+    //  k = 14 (1944, 1024) read 600 left: X' = 1024 + 321 = 1345,
+    //    correction -299, sent as -128 (80);
     //  the right column's X correction 1 as on an ideal panel.
     ToolPc pc;
     auto& link = controllerWith(pc, Firmware::New);
-    link.play(startup::script(gridScript({{7, 20, 0}, {16, 0, -40}, {13, -7, 0}, {10, 600, 0}})));
+    link.play(startup::script(gridScript({{7, 20, 0}, {16, 0, -40}, {13, -7, 0}, {10, 600, 0}, {14, -600, 0}})));
     EXPECT_EQ(pc.run("GRUVEN COM1").exitCode, 0);
     const std::string bottomRow = "0000" "0000" "0000" "0000" "0100";
     const std::string row3 = "0000" "00EC" "0000" "0000" "0100";
-    const std::string row2 = "2C00" "0000" "0000" "FD00" "0100";
+    const std::string row2 = "7F00" "0000" "0000" "FD00" "8000";
     const std::string row1 = "0000" "0000" "0A00" "0000" "0100";
     const std::string topRow = "0000" "0000" "0000" "0000" "0100";
     EXPECT_EQ(link.controller().lastFrame('C')->payload, bottomRow + row3 + row2 + row1 + topRow);
@@ -139,42 +125,44 @@ TEST(Gruven, OldGenerationTakesHalfTheErrorWithinTheWindow)
     }
 }
 
-TEST(Gruven, TheCalibrationFrameIsWrittenWholeOrWriteFailed)
+TEST(Gruven, BothFramesAreWrittenWholeOrWriteFailed)
 {
-    // Right after the end letter the UART stops (divisor 0) and a filler
-    // leaves `room` bytes in the transmit queue; with `resumeAfter` the line
-    // runs again and the frame goes out in pieces, without it the port never
-    // takes a byte.
+    // The line stops once the end letter has arrived, with `room` bytes left
+    // in the transmit queue: 50 take the new generation's calibration frame
+    // but not the correction frame after it. The frames follow a second
+    // after the end letter; a line that runs again half a second later
+    // takes the rest.
     struct Case {
         const char* what;
+        Firmware firmware;
         uint16_t room;
         sim::Time resumeAfter; // 0: never
         int exitCode;
         std::string letters;
     } cases[] = {
-        {"taken in pieces", 10, 300 * sim::MS, 0, "HAefgC"},
-        {"never taken", 0, 0, 1, "HAef"},
+        {"calibration frame taken in pieces", Firmware::New, 10, 1500 * sim::MS, 0, "HAefgC"},
+        {"correction frame taken in pieces", Firmware::New, 50, 1500 * sim::MS, 0, "HAefgC"},
+        {"old generation, taken in pieces", Firmware::Old, 10, 1500 * sim::MS, 0, "HAXYC"},
+        {"calibration frame never taken", Firmware::New, 0, 0, 1, "HAef"},
+        {"correction frame never taken", Firmware::New, 50, 0, 1, "HAef"},
+        {"old generation, never taken", Firmware::Old, 10, 0, 1, "HAXY"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ToolPc pc;
-        auto& link = controllerWith(pc, Firmware::New);
+        auto& link = controllerWith(pc, c.firmware);
         link.play(startup::script(gridScript()));
-        whenReceived(pc, link, "HAef", [&pc, c] {
-            portIoctl(port, PORT_SET_DIVISOR, 0, 0);
-            static const std::vector<uint8_t> filler(QUEUE_SIZE, 'x');
-            portWrite(port, filler.data(), uint16_t(QUEUE_SIZE - c.room - portIoctl(port, PORT_OUTPUT_PENDING, 0, 0)));
-            if (c.resumeAfter)
-                pc.m.clock().schedule(pc.m.clock().now() + c.resumeAfter,
-                                      [] { portIoctl(port, PORT_SET_DIVISOR, DEFAULT_DIVISOR, 0); });
-        });
+        whenReceived(pc, link, c.firmware == Firmware::New ? "HAef" : "HAXY",
+                     [&pc, c] { stallTheLine(pc, c.room, c.resumeAfter); });
         auto r = pc.run("GRUVEN COM1");
-        EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
-        EXPECT_EQ(ToolPc::letters(link.controller()), c.letters) << c.what;
-        std::string out = startup::lines(r.output);
-        EXPECT_EQ(out.substr(25), c.exitCode ? "write failed\n" : "OK\n") << c.what;
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(ToolPc::letters(link.controller()), c.letters);
+        const char* words = c.exitCode ? "write failed\n" : "OK\n";
+        EXPECT_EQ(startup::lines(r.output), std::string(25, '\a') + words);
+        EXPECT_EQ(textScreen(pc.m), words) << "printed after the return to text mode";
         if (c.exitCode == 0) {
-            emu::Controller::CalibrationPoints cal;
-            EXPECT_TRUE(link.controller().lastCalibration(cal)) << c.what;
+            emu::Controller::Corrections corrections;
+            EXPECT_TRUE(link.controller().lastCorrections(corrections));
         }
     }
 }
@@ -189,6 +177,7 @@ TEST(Gruven, CollinearCornersStoreNothing)
     auto r = pc.run("GRUVEN COM1");
     EXPECT_EQ(r.exitCode, 5);
     EXPECT_EQ(startup::lines(r.output), std::string(25, '\a') + "corners in line: nothing stored\n");
+    EXPECT_EQ(textScreen(pc.m), "corners in line: nothing stored\n");
     EXPECT_EQ(ToolPc::letters(link.controller()), "HAef");
 }
 

@@ -226,7 +226,7 @@ TEST(Nolda, WithoutGraphicsTheMessageAKeyAndExitCode2)
         auto r = pc.run("NOLDA COM1");
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.output, "Graphics error: Graphics hardware not detected\r\nPress any key to halt:");
-        EXPECT_EQ(ToolPc::letters(link.controller()), "A");
+        EXPECT_EQ(ToolPc::letters(link.controller()), "AY") << "the calibration the 'A' started is ended";
     }
 }
 

@@ -11,7 +11,10 @@ using tools::at;
 using tools::controllerWith;
 using tools::Firmware;
 using tools::rawReports;
+using tools::stallTheLine;
+using tools::textScreen;
 using tools::ToolPc;
+using tools::whenReceived;
 
 const Firmware ALL_FIRMWARE[] = {Firmware::New, Firmware::Old, Firmware::Silent};
 
@@ -38,6 +41,7 @@ TEST(Perix, SendsTheAveragesMinusTheCentre)
         auto r = pc.run("PERIX COM1 9600");
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(startup::lines(r.output), "\a\a\a\a\aOK\n") << "one BEL per target";
+        EXPECT_EQ(textScreen(pc.m), "OK\n") << "printed after the return to text mode";
         EXPECT_EQ(ToolPc::letters(link.controller()), "HAefg");
         const auto* g = link.controller().lastFrame('g');
         ASSERT_NE(g, nullptr);
@@ -50,6 +54,69 @@ TEST(Perix, SendsTheAveragesMinusTheCentre)
             EXPECT_EQ(cal.x[i], expected[i][0]) << i;
             EXPECT_EQ(cal.y[i], expected[i][1]) << i;
         }
+    }
+}
+
+TEST(Perix, TheFrameIsWrittenWholeOrWriteFailed)
+{
+    // The line stops once the 'f' has arrived, with `room` bytes left in the
+    // transmit queue; the frame follows a second after the 'f', and a line
+    // that runs again half a second later takes the rest of it.
+    const int points[5][2] = {{110, 1930}, {1920, 1940}, {1000, 1020}, {90, 100}, {1930, 120}};
+    struct Case {
+        const char* what;
+        uint16_t room;
+        sim::Time resumeAfter; // 0: never
+        int exitCode;
+        std::string letters, words;
+    } cases[] = {
+        {"taken in pieces", 10, 1500 * sim::MS, 0, "HAefg", "OK\n"},
+        {"never taken", 0, 0, 1, "HAef", "write failed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolPc pc;
+        auto& link = controllerWith(pc, Firmware::New);
+        link.play(startup::script(rawTargets(points)));
+        whenReceived(pc, link, "HAef", [&pc, c] { stallTheLine(pc, c.room, c.resumeAfter); });
+        auto r = pc.run("PERIX COM1");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(ToolPc::letters(link.controller()), c.letters);
+        EXPECT_EQ(startup::lines(r.output), "\a\a\a\a\a" + c.words);
+        EXPECT_EQ(textScreen(pc.m), c.words);
+        if (c.exitCode == 0) {
+            emu::Controller::CalibrationPoints cal;
+            ASSERT_TRUE(link.controller().lastCalibration(cal));
+            EXPECT_EQ(cal.x[0], -910);
+            EXPECT_EQ(cal.y[4], 1020);
+        }
+    }
+}
+
+TEST(Perix, CornersInLineStoreNothing)
+{
+    // Targets in their order: top-left, top-right, centre, bottom-left,
+    // bottom-right. Two neighbouring corners on one line through the centre
+    // define no calibration: only the 'f' is sent.
+    struct Case {
+        const char* what;
+        int points[5][2];
+    } cases[] = {
+        {"a finger held through the top two targets", {{110, 1930}, {110, 1930}, {1000, 1020}, {90, 100}, {1930, 120}}},
+        {"the bottom-left corner read at the centre", {{110, 1930}, {1920, 1940}, {1000, 1020}, {1000, 1020}, {1930, 120}}},
+        {"the right-hand corners on one line through the centre",
+         {{110, 1930}, {1900, 1900}, {1000, 1000}, {90, 100}, {400, 400}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolPc pc;
+        auto& link = controllerWith(pc, Firmware::New);
+        link.play(startup::script(rawTargets(c.points)));
+        auto r = pc.run("PERIX COM1");
+        EXPECT_EQ(r.exitCode, 5);
+        EXPECT_EQ(startup::lines(r.output), "\a\a\a\a\acorners in line: nothing stored\n");
+        EXPECT_EQ(textScreen(pc.m), "corners in line: nothing stored\n");
+        EXPECT_EQ(ToolPc::letters(link.controller()), "HAef");
     }
 }
 

@@ -5,9 +5,8 @@
 #include "gfx/graphics.h"
 #include "pc/bios.h"
 #include "rt/format.h"
-#include "rt/scan.h"
-#include "rt/text.h"
 #include "rt/time.h"
+#include "tools/common/version.h"
 
 uint16_t screenW, screenH;
 int16_t currentTarget;
@@ -23,6 +22,10 @@ TouchSample previousPosition;
 int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
 const ToolProcedure* procedure;
 
+const Completion FRAMES_SENT = {TOOL_OK, "OK"};
+const Completion FRAME_REFUSED = {TOOL_WRITE_FAILED, WRITE_FAILED_WORDS};
+const Completion CORNERS_IN_LINE = {TOOL_REFUSED, "corners in line: nothing stored"};
+
 namespace {
 
 const double TICKS_PER_SECOND = 18.2;
@@ -34,9 +37,6 @@ enum : uint16_t {
     CROSS_ARM = 10,
     ANIMATION_SQUARES = 5,
     ANIMATION_STEP = 3,    // pixels between the squares' half-sides
-    VERSION_NUMBERS = 3,   // major, minor, patch
-    VERSION_PIECES = 5,    // pieces of a version text looked at
-    NEW_GENERATION_ABOVE = 10099, // 1.0.99
     DRAIN_WAIT_MS = 500,   // longest wait for the end letter to leave
 };
 
@@ -45,29 +45,66 @@ double secondsSince(uint32_t then)
     return double(clockTicks() - then) / TICKS_PER_SECOND;
 }
 
+// Empties the receive queue; a stream cannot outrun the reads, but the loop
+// ends in any case.
+void dropReceived()
+{
+    uint8_t bytes[PORT_BATCH];
+    for (uint16_t reads = 0; reads <= QUEUE_SIZE / PORT_BATCH; ++reads)
+        if (portRead(port, bytes, sizeof bytes) <= 0)
+            return;
+}
+
 } // namespace
 
 int16_t handshake(const char* openingLetters, double timeout)
 {
-    for (const char* letter = openingLetters; *letter; ++letter)
-        sendCommand(port, *letter);
+    // A finger on the panel sends reports, whose data bytes may hold SOH,
+    // 'A' and CR. What arrived before the 'A' was sent cannot be its echo
+    // (after the firmware query's second the queue holds reports cut by its
+    // overflow), nor can what arrives before the 'A' has left the port: the
+    // tail of a report already on its way. A sync byte starts a report that
+    // is skipped whole.
+    dropReceived();
+    const char* letter = openingLetters;
+    if (*letter)
+        sendCommand(port, *letter++);
+    bool firstLetterLeft = false;
     static const uint8_t echo[3] = {SOH, 'A', CR};
     uint16_t matched = 0;
+    uint16_t reportLeft = 0;
     uint32_t start = clockTicks();
     for (;;) {
         if (secondsSince(start) >= timeout) {
             printOut("no response\n");
             return 1;
         }
+        if (!firstLetterLeft && portIoctl(port, PORT_OUTPUT_PENDING, 0, 0) == 0) {
+            firstLetterLeft = true;
+            for (; *letter; ++letter)
+                sendCommand(port, *letter);
+        }
         uint8_t bytes[PORT_BATCH];
         int16_t n = portRead(port, bytes, sizeof bytes);
         for (int16_t i = 0; i < n; ++i) {
-            if (matched == 0) {
-                if (bytes[i] == SOH)
-                    matched = 1;
+            uint8_t b = bytes[i];
+            if (b & REPORT_SYNC) {
+                reportLeft = REPORT_SIZE - 1;
                 continue;
             }
-            if (bytes[i] != echo[matched])
+            if (reportLeft > 0) {
+                --reportLeft;
+                continue;
+            }
+            if (!firstLetterLeft)
+                continue;
+            if (b == SOH) { // also when a tail's last byte was taken for one
+                matched = 1;
+                continue;
+            }
+            if (matched == 0)
+                continue;
+            if (b != echo[matched])
                 return 1;
             if (++matched == sizeof echo)
                 return 0;
@@ -75,58 +112,12 @@ int16_t handshake(const char* openingLetters, double timeout)
     }
 }
 
-int16_t isNewGeneration(const char* text, const char* end)
-{
-    char copy[PORT_BATCH + 1];
-    uint16_t length = 0;
-    while (text + length < end && length < PORT_BATCH) {
-        copy[length] = text[length];
-        ++length;
-    }
-    copy[length] = 0;
-
-    int32_t numbers[VERSION_NUMBERS];
-    uint16_t count = 0;
-    uint16_t pieces = 0;
-    char* piece = copy;
-    while (*piece && pieces < VERSION_PIECES) {
-        char* dot = findChar(piece, '.');
-        if (dot)
-            *dot = 0;
-        if (*piece) { // as a tokenizer splits: empty pieces are none
-            ++pieces;
-            int value;
-            if (scanText(piece, "%d", &value) == 1) {
-                if (count < VERSION_NUMBERS)
-                    numbers[count] = value;
-                ++count;
-            }
-        }
-        if (!dot)
-            break;
-        piece = dot + 1;
-    }
-    return count == VERSION_NUMBERS &&
-           numbers[0] * int32_t(10000) + numbers[1] * int32_t(100) + numbers[2] > int32_t(NEW_GENERATION_ABOVE);
-}
-
 int16_t queryGeneration(PortHandle handle)
 {
     sendCommand(handle, 'H');
     sleepSeconds(1);
     uint8_t bytes[PORT_BATCH];
-    int16_t n = portRead(handle, bytes, sizeof bytes);
-    const char* text = reinterpret_cast<const char*>(bytes);
-    for (int16_t i = 0; i + 1 < n; ++i) {
-        if (bytes[i] != SOH || bytes[i + 1] != 'E')
-            continue;
-        int16_t cr = int16_t(i + 2);
-        while (cr < n && bytes[cr] != CR)
-            ++cr;
-        if (cr < n && isNewGeneration(text + i + 2, text + cr))
-            return 1;
-    }
-    return 0;
+    return replyShowsNewGeneration(bytes, portRead(handle, bytes, sizeof bytes));
 }
 
 int16_t graphicsStart()
@@ -192,10 +183,8 @@ int16_t collectReports()
         if (!report.add(bytes[i]))
             continue;
         procedure->acceptReport(report.packet);
-        if (procedure->complete()) {
-            procedure->completionStep();
+        if (procedure->complete())
             return 1;
-        }
     }
     return 0;
 }
@@ -280,32 +269,37 @@ int calibrationLoop(const ToolProcedure& tool)
     procedure = &tool;
     if (handshake(tool.openingLetters, HANDSHAKE_TIMEOUT))
         return TOOL_NO_RESPONSE;
-    if (graphicsStart())
+    if (graphicsStart()) {
+        // The controller took the handshake as the start of a calibration.
+        sendEndLetter(tool.endLetter);
         return TOOL_GRAPHICS_FAILED;
+    }
     screenW = uint16_t(getmaxx() + 1);
     screenH = uint16_t(getmaxy() + 1);
     drawTargets();
     timerStart(ANIMATION_TICK);
-    int result;
+    Completion result = {TOOL_OK, nullptr};
     for (;;) {
         if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC) {
             sendEndLetter(tool.endLetter);
-            result = TOOL_USER_BREAK;
+            result.exitCode = TOOL_USER_BREAK;
             break;
         }
         if (collectReports()) {
-            result = TOOL_OK;
+            result = tool.completionStep();
             break;
         }
         if (timerTick()) {
             animateTarget(RED, WHITE);
             if (timeoutBar()) {
                 sendEndLetter(tool.endLetter);
-                result = TOOL_TIMEOUT;
+                result.exitCode = TOOL_TIMEOUT;
                 break;
             }
         }
     }
     closegraph();
-    return result;
+    if (result.lastWords)
+        printOut("%s\n", result.lastWords);
+    return result.exitCode;
 }

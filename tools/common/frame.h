@@ -28,6 +28,18 @@ struct TouchSample {
     int16_t x, y;
 };
 
+// What a completion step leaves: the exit code, and the line to print once
+// the screen is back in text mode (the mode change would clear it), or none.
+struct Completion {
+    int exitCode;
+    const char* lastWords;
+};
+
+// The outcomes of the tools that store their result in the controller.
+extern const Completion FRAMES_SENT;     // 0, "OK"
+extern const Completion FRAME_REFUSED;   // 1, "write failed"
+extern const Completion CORNERS_IN_LINE; // 5, "corners in line: nothing stored"
+
 // A tool's part of the frame.
 struct ToolProcedure {
     const char* openingLetters; // sent by handshake, each as a command
@@ -36,7 +48,8 @@ struct ToolProcedure {
     uint16_t targetCount;
     void (*acceptReport)(const uint8_t* report);
     bool (*complete)();        // the procedure has just completed
-    void (*completionStep)();  // runs once, right after it completed
+    // Runs once in the main loop, right after the procedure completed.
+    Completion (*completionStep)();
     // Targets in use are every this many of the list (PERIX: the even k of
     // its 3 x 3 grid); a completed target advances currentTarget as far.
     int16_t targetStep = 1;
@@ -58,15 +71,13 @@ extern TouchSample previousPosition;
 extern int32_t measuredX[MAX_TARGETS], measuredY[MAX_TARGETS];
 extern const ToolProcedure* procedure;
 
-// Sends the opening letters and waits up to timeout seconds for SOH 'A' CR.
-// 0 = echoed; 1 = no response ("no response" printed) or a wrong byte after
-// the SOH (nothing printed).
+// Sends the opening letters and waits up to timeout seconds for SOH 'A' CR,
+// passing over touch reports. 0 = echoed; 1 = no response ("no response"
+// printed) or a wrong byte after the SOH (nothing printed).
 int16_t handshake(const char* openingLetters, double timeout);
-// 1 = the firmware's version (reply to 'H') is 1.1.0 or later, else 0.
+// 1 = the firmware's version (reply to 'H', tools/common/version.h) is
+// 1.1.0 or later, else 0.
 int16_t queryGeneration(PortHandle handle);
-// 1 when the version text (up to end) reads as exactly three numbers above
-// 1.0.99; shared with queryGeneration for its reply scan.
-int16_t isNewGeneration(const char* text, const char* end);
 
 // 0 = graphics on; -1 = failed, message shown and a key waited for.
 int16_t graphicsStart();
@@ -77,8 +88,8 @@ int16_t timerTick();
 int16_t timeoutBar();
 
 // Reads a batch from the port and assembles reports for the procedure's
-// acceptReport; 1 when the procedure has just completed (its completion
-// step has run and the rest of the batch is dropped), else 0.
+// acceptReport; 1 when the procedure has just completed (the rest of the
+// batch is dropped), else 0.
 int16_t collectReports();
 
 // Sample averaging at the current target: true when the target has just got
@@ -94,8 +105,8 @@ void drawTargets();
 void animateTarget(int16_t mark, int16_t other);
 
 // The main loop of the calibration tools: handshake, graphics, targets, then
-// keys, reports and ticks until the procedure completes (0), Esc (3) or the
-// time-out (4). Returns the exit code.
+// keys, reports and ticks until the procedure completes (its completion
+// step's exit code), Esc (3) or the time-out (4). Returns the exit code.
 int calibrationLoop(const ToolProcedure& tool);
 
 // The end letter, waited for (bounded) until it has left the port, so that

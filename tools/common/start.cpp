@@ -13,7 +13,15 @@ uint16_t lineDivisor = DEFAULT_DIVISOR;
 
 namespace {
 
-enum : uint16_t { SENT_POLL_MS = 1 };
+enum : uint16_t {
+    SENT_POLL_MS = 1,
+    // A write that takes no byte for this long counts as refused.
+    WRITE_STALL_LIMIT_MS = 2000,
+    WRITE_RETRY_MS = 5,
+};
+
+// A limit in milliseconds as clock ticks of 18.2 per second, rounded up.
+uint32_t ticksFor(uint16_t ms) { return (uint32_t(ms) * 182 + 9999) / 10000; }
 
 } // namespace
 
@@ -45,12 +53,37 @@ int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)()
     return result;
 }
 
+bool writeWhole(const uint8_t* bytes, uint16_t count)
+{
+    // The stall is counted in waits and in clock ticks: a BIOS without the
+    // microsecond wait makes each wait a clock tick long.
+    uint16_t stalled = 0;
+    uint32_t stallStart = clockTicks();
+    while (count > 0) {
+        int16_t n = portWrite(port, bytes, count);
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            if (stalled >= WRITE_STALL_LIMIT_MS || clockTicks() - stallStart > ticksFor(WRITE_STALL_LIMIT_MS))
+                return false;
+            delayMs(WRITE_RETRY_MS);
+            stalled = uint16_t(stalled + WRITE_RETRY_MS);
+            continue;
+        }
+        stalled = 0;
+        stallStart = clockTicks();
+        bytes += n;
+        count = uint16_t(count - n);
+    }
+    return true;
+}
+
 void waitUntilSent(uint16_t limitMs)
 {
     // Bounded twice: a BIOS without the microsecond wait makes each wait a
     // clock tick long.
     uint32_t start = clockTicks();
-    uint32_t limitTicks = (uint32_t(limitMs) * 182 + 9999) / 10000 + 1;
+    uint32_t limitTicks = ticksFor(limitMs) + 1;
     for (uint16_t waited = 0; waited < limitMs && portIoctl(port, PORT_OUTPUT_PENDING, 0, 0) > 0;
          waited = uint16_t(waited + SENT_POLL_MS)) {
         if (clockTicks() - start > limitTicks)

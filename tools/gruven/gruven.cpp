@@ -15,21 +15,6 @@ namespace {
 
 const char USAGE[] = "25-points linearization\n\nsyntax: prgname device_name baud ";
 
-enum : int {
-    GRUVEN_WRITE_FAILED = 1,
-    // The corners lie on a line through the centre: nothing is stored.
-    GRUVEN_REFUSED = 5,
-};
-
-enum : uint16_t {
-    // A write that takes no byte for this long counts as refused.
-    WRITE_STALL_LIMIT_MS = 2000,
-    WRITE_RETRY_MS = 5,
-};
-const uint32_t WRITE_STALL_LIMIT_TICKS = (uint32_t(WRITE_STALL_LIMIT_MS) * 182 + 9999) / 10000;
-
-const CalibrationCorners CORNERS = {20, 24, 4, 0, 12};
-
 TargetPosition targets[GRID_POINTS];
 uint16_t newGeneration;
 char endLetter;
@@ -37,7 +22,6 @@ int32_t corrections[2][GRID_POINTS]; // X, then Y
 // The old generation's samples at the current point, inside the window.
 TouchSample windowSamples[SAMPLES_PER_TARGET];
 uint16_t windowCount;
-int outcome = TOOL_OK;
 
 void placeTargets()
 {
@@ -87,34 +71,7 @@ void acceptReport(const uint8_t* packet)
 
 bool complete() { return currentTarget >= int16_t(GRID_POINTS); }
 
-// Repeats the write with what is left until every byte is taken; false when
-// the port refuses (a negative result) or takes nothing for
-// WRITE_STALL_LIMIT_MS, counted in waits and, where the BIOS makes each wait
-// a clock tick long, in ticks.
-bool writeWhole(const uint8_t* bytes, uint16_t count)
-{
-    uint16_t stalled = 0;
-    uint32_t stallStart = clockTicks();
-    while (count > 0) {
-        int16_t n = portWrite(port, bytes, count);
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            if (stalled >= WRITE_STALL_LIMIT_MS || clockTicks() - stallStart > WRITE_STALL_LIMIT_TICKS)
-                return false;
-            delayMs(WRITE_RETRY_MS);
-            stalled = uint16_t(stalled + WRITE_RETRY_MS);
-            continue;
-        }
-        stalled = 0;
-        stallStart = clockTicks();
-        bytes += n;
-        count = uint16_t(count - n);
-    }
-    return true;
-}
-
-void sendLinearization()
+Completion sendLinearization()
 {
     timerStart(0);
     sendCommand(port, endLetter);
@@ -128,20 +85,15 @@ void sendLinearization()
             mappedX[k] = measuredX[k];
             mappedY[k] = measuredY[k];
         }
-        if (!mapFourSectors(mappedX, mappedY, corrections[0], corrections[1])) {
-            printOut("corners in line: nothing stored\n");
-            outcome = GRUVEN_REFUSED;
-            return;
-        }
-        if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, CORNERS))) {
-            printOut("write failed\n");
-            outcome = GRUVEN_WRITE_FAILED;
-            return;
-        }
+        if (!mapFourSectors(mappedX, mappedY, corrections[0], corrections[1]))
+            return CORNERS_IN_LINE;
+        if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, GRID_CORNERS)))
+            return FRAME_REFUSED;
     }
-    portWrite(port, frame, buildCorrectionFrame(frame, corrections[0], corrections[1]));
+    if (!writeWhole(frame, buildCorrectionFrame(frame, corrections[0], corrections[1])))
+        return FRAME_REFUSED;
     sleepSeconds(1);
-    printOut("OK\n");
+    return FRAMES_SENT;
 }
 
 int linearize()
@@ -151,8 +103,7 @@ int linearize()
     placeTargets();
     const ToolProcedure gruven = {newGeneration ? "Ae" : "AX", endLetter, targets, GRID_POINTS,
                                   acceptReport, complete, sendLinearization};
-    int result = calibrationLoop(gruven);
-    return result == TOOL_OK ? outcome : result;
+    return calibrationLoop(gruven);
 }
 
 } // namespace

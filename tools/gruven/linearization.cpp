@@ -39,6 +39,8 @@ int32_t scaled(int32_t n, int32_t d)
 
 } // namespace
 
+const CalibrationCorners GRID_CORNERS = {BOTTOM_LEFT, BOTTOM_RIGHT, TOP_RIGHT, TOP_LEFT, CENTRE};
+
 int16_t gridIdealX(uint16_t k) { return int16_t(GRID_POSITIONS[k % GRID_SIDE]); }
 int16_t gridIdealY(uint16_t k) { return int16_t(RAW_MAX - GRID_POSITIONS[(k / GRID_SIDE) % GRID_SIDE]); }
 
@@ -53,6 +55,8 @@ int16_t oldCorrection(int32_t average, int16_t ideal) { return int16_t(int16_t(a
 bool mapFourSectors(int32_t (&x)[GRID_POINTS], int32_t (&y)[GRID_POINTS], int32_t (&corrX)[GRID_POINTS],
                     int32_t (&corrY)[GRID_POINTS])
 {
+    if (cornersInLine(x, y, GRID_CORNERS))
+        return false;
     const Vector c{x[CENTRE], y[CENTRE]};
     // Right, bottom, left, top sector: corners (a, b) = (s, s + 1).
     const Corner corners[4] = {
@@ -61,9 +65,6 @@ bool mapFourSectors(int32_t (&x)[GRID_POINTS], int32_t (&y)[GRID_POINTS], int32_
         {{int16_t(x[BOTTOM_LEFT] - c.x), int16_t(y[BOTTOM_LEFT] - c.y)}, -1, -1},
         {{int16_t(x[TOP_LEFT] - c.x), int16_t(y[TOP_LEFT] - c.y)}, -1, +1},
     };
-    for (uint16_t s = 0; s < 4; ++s)
-        if (cross(corners[s].v, corners[(s + 1) % 4].v) == 0)
-            return false;
 
     for (uint16_t k = 0; k < GRID_POINTS; ++k) {
         const Vector p{x[k] - c.x, y[k] - c.y};

@@ -13,6 +13,8 @@ enum : int16_t {
 
 // Grid positions in the 2048 scale, for columns and rows alike.
 extern const uint16_t GRID_POSITIONS[GRID_SIDE];
+// The grid's corners and centre: k = 20, 24, 4, 0 and 12.
+extern const CalibrationCorners GRID_CORNERS;
 
 // Ideal touch position of grid point k (Y upwards).
 int16_t gridIdealX(uint16_t k);
@@ -26,7 +28,7 @@ int16_t oldCorrection(int32_t average, int16_t ideal);
 // New generation: maps every measured point through the calibration that the
 // corners (k = 0, 4, 20, 24) and the centre (k = 12) define, replacing x and
 // y by the mapped positions, and stores half the remaining error in corrX
-// and corrY. Returns false, and changes nothing, when two neighbouring
-// corners lie on one line through the centre: the mapping is then undefined.
+// and corrY. Returns false, and changes nothing, when the corners lie in line
+// (cornersInLine): the mapping is then undefined.
 bool mapFourSectors(int32_t (&x)[GRID_POINTS], int32_t (&y)[GRID_POINTS], int32_t (&corrX)[GRID_POINTS],
                     int32_t (&corrY)[GRID_POINTS]);

@@ -2,6 +2,7 @@
 // correction frame of zeros. Text mode; nothing is read from the controller.
 #include "link/calibration_frames.h"
 #include "pc/program.h"
+#include "rt/format.h"
 #include "tools/common/start.h"
 
 namespace {
@@ -15,7 +16,10 @@ int sendZeroFrame()
 {
     static const int32_t zero[GRID_POINTS] = {};
     uint8_t frame[DATA_FRAME_BUFFER_SIZE];
-    portWrite(port, frame, buildCorrectionFrame(frame, zero, zero));
+    if (!writeWhole(frame, buildCorrectionFrame(frame, zero, zero))) {
+        printOut("%s\n", WRITE_FAILED_WORDS);
+        return TOOL_WRITE_FAILED;
+    }
     waitUntilSent(SENT_LIMIT_MS);
     return TOOL_OK;
 }

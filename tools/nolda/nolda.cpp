@@ -10,15 +10,12 @@
 
 namespace {
 
-// The two equal raw coordinates leave the mapping undefined: nothing stored.
-enum : int { NOLDA_REFUSED = 5 };
-
 const char USAGE[] = "2-points calibration\n\nsyntax: prgname device_name [baud]";
+const char END_LETTER = 'Y';
 
 const TargetPosition targets[2] = {{TARGET_LOW, TARGET_HIGH}, {TARGET_HIGH, TARGET_LOW}};
 
 uint16_t armed = 1;
-uint16_t refused;
 const char* programPath = "";
 const char* portArgument = "";
 
@@ -37,13 +34,16 @@ void acceptReport(const uint8_t* packet)
 
 bool complete() { return currentTarget >= 2; }
 
-void storeCalibration()
+Completion storeCalibration()
 {
     timerStart(0);
     MappingValues mapping;
     if (!computeCalibration(measuredX[0], measuredY[0], measuredX[1], measuredY[1], mapping)) {
-        refused = 1;
-        return;
+        // Two equal raw coordinates leave the mapping undefined: nothing is
+        // stored, and as when the user gives up the controller leaves
+        // calibration.
+        sendEndLetter(END_LETTER);
+        return Completion{TOOL_REFUSED, nullptr};
     }
     // The port opened, so its name reads by the Port layer's rule; KORIN
     // knows it by the table's spelling ("COM1", whatever was typed).
@@ -52,20 +52,12 @@ void storeCalibration()
     settingsPath(programPath, path);
     updateMappingLine(path, name, mapping);
     korinStoreMapping(name, mapping);
+    return Completion{TOOL_OK, nullptr};
 }
 
-const ToolProcedure nolda = {"A", 'Y', targets, 2, acceptReport, complete, storeCalibration};
+const ToolProcedure nolda = {"A", END_LETTER, targets, 2, acceptReport, complete, storeCalibration};
 
-int calibrate()
-{
-    int result = calibrationLoop(nolda);
-    if (result == TOOL_OK && refused) {
-        // As when the user gives up: the controller leaves calibration.
-        sendEndLetter(nolda.endLetter);
-        return NOLDA_REFUSED;
-    }
-    return result;
-}
+int calibrate() { return calibrationLoop(nolda); }
 
 } // namespace
 

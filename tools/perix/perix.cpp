@@ -3,7 +3,6 @@
 // to the controller in one calibration-points frame.
 #include "link/calibration_frames.h"
 #include "pc/program.h"
-#include "rt/format.h"
 #include "rt/time.h"
 #include "tools/common/frame.h"
 
@@ -38,15 +37,19 @@ void acceptReport(const uint8_t* packet) { averageSample(packet, TARGET_STEP); }
 
 bool complete() { return currentTarget > LAST_TARGET; }
 
-void sendCalibration()
+Completion sendCalibration()
 {
     timerStart(0);
     sendCommand(port, 'f');
     sleepSeconds(1);
+    // A finger held through two targets gives two equal corners.
+    if (cornersInLine(measuredX, measuredY, CORNERS))
+        return CORNERS_IN_LINE;
     uint8_t frame[DATA_FRAME_BUFFER_SIZE];
-    portWrite(port, frame, buildCalibrationFrame(frame, measuredX, measuredY, CORNERS));
+    if (!writeWhole(frame, buildCalibrationFrame(frame, measuredX, measuredY, CORNERS)))
+        return FRAME_REFUSED;
     sleepSeconds(1);
-    printOut("OK\n");
+    return FRAMES_SENT;
 }
 
 const ToolProcedure perix = {"Ae", 'f', targets, GRID_TARGETS, acceptReport, complete, sendCalibration, TARGET_STEP};

@@ -139,7 +139,7 @@ void drawReport(const uint8_t* packet)
 }
 
 bool neverComplete() { return false; }
-void noCompletion() {}
+Completion noCompletion() { return Completion{TOOL_OK, nullptr}; }
 
 const ToolProcedure sketo = {"", 0, nullptr, 0, drawReport, neverComplete, noCompletion};
 

@@ -54,7 +54,7 @@ void acceptGruvenReport(const uint8_t* packet)
 // Never complete: the loop goes on reading after both targets, so that
 // every report the script sends is counted.
 bool complete() { return false; }
-void nothing() {}
+Completion nothing() { return Completion{TOOL_OK, nullptr}; }
 
 const ToolProcedure nolda = {"A", 'Y', targets, 2, acceptReport, complete, nothing};
 const ToolProcedure perix = {"Ae", 'f', gridTargets, 9, acceptPerixReport, complete, nothing, 2};
