@@ -180,8 +180,8 @@ bool mapFivePoints(const CalibrationPoints& c, Generation generation, double sen
         const bool inside = d > 0 ? t1 >= 0 && t2 >= 0 : t1 <= 0 && t2 <= 0;
         if (!inside && s < 3)
             continue;
-        mapped.x = t.x[CENTRE] + (t1 * (t.x[a] - t.x[CENTRE]) + t2 * (t.x[b] - t.x[CENTRE])) / d;
-        mapped.y = t.y[CENTRE] + (t1 * (t.y[a] - t.y[CENTRE]) + t2 * (t.y[b] - t.y[CENTRE])) / d;
+        mapped.x = t.x[CENTRE] + std::trunc((t1 * (t.x[a] - t.x[CENTRE]) + t2 * (t.x[b] - t.x[CENTRE])) / d);
+        mapped.y = t.y[CENTRE] + std::trunc((t1 * (t.y[a] - t.y[CENTRE]) + t2 * (t.y[b] - t.y[CENTRE])) / d);
         break;
     }
     return true;

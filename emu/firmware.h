@@ -12,6 +12,9 @@
 //      that is 102 and 1946, the centre to (1024, 1024), as GRUVEN's
 //      four-sector mapping computes it. Old firmware: the old generation's
 //      targets, corners at 255 and 1792 and the centre at (1023, 1024).
+//      The offset from the target centre is truncated toward zero, as an
+//      integer firmware divides and as GRUVEN computes what the firmware
+//      will report, so that its corrections meet the same positions.
 //      Without a calibration the map is the identity;
 //   3. the stored corrections taken off: twice the correction, bilinearly
 //      interpolated between the 5 x 5 grid points (x = 102, 511, 1023, 1535,
@@ -77,7 +80,8 @@ struct MappedPoint {
     double x = 0, y = 0;
 };
 
-// Step 2 alone, in floating point; false when the calibration has no map.
+// Step 2 alone, in floating point and truncated as above; false when the
+// calibration has no map.
 bool mapFivePoints(const CalibrationPoints& calibration, Generation generation, double sensorX, double sensorY,
                    MappedPoint& mapped);
 

@@ -88,9 +88,9 @@ TEST(Firmware, FivePointMapOfEachGeneration)
     // The sensor at (1206, 1436) is a quarter of the way to the top-right
     // corner plus a quarter to the bottom-right one: (1024, 1024) plus a
     // quarter of (922, 922) and of (922, -922) on new firmware; (1023, 1024)
-    // plus a quarter of (769, 768) and of (769, -769) on old, 1407.5 and
-    // 1023.75 rounded. (0, 0) lies 3.12 times the top-right corner out and
-    // clamps.
+    // plus a quarter of (769, 768) and of (769, -769) on old, offsets 384.5
+    // and -0.25 truncated toward the centre. (0, 0) lies 3.12 times the
+    // top-right corner out and clamps.
     struct Case {
         RawPoint sensor, newFirmware, oldFirmware;
     } cases[] = {
@@ -99,7 +99,7 @@ TEST(Firmware, FivePointMapOfEachGeneration)
         {{976, 976}, {1946, 1946}, {1792, 1792}},   // top-right
         {{1896, 976}, {102, 1946}, {255, 1792}},    // top-left
         {{1436, 1436}, {1024, 1024}, {1023, 1024}}, // centre
-        {{1206, 1436}, {1485, 1024}, {1408, 1024}},
+        {{1206, 1436}, {1485, 1024}, {1407, 1024}},
         {{0, 0}, {2047, 2047}, {2047, 2047}},
     };
     Controller fresh(version("1.1.0")), old(version("1.0.9"));
