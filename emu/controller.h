@@ -1,9 +1,9 @@
 // A model of the touch controller: answers command frames, records every
 // frame it receives, keeps the calibration and corrections they carry
 // (emu/firmware.h), and sends touch reports from a script through a panel
-// model and that firmware. Transport-free: the caller hands in bytes from the PC with the time
-// and line rate they arrived at, and takes the bytes for the PC; pacing them
-// at the line rate is the transport's job.
+// model and that firmware. Transport-free: the caller hands in bytes from
+// the PC with the time and line rate they arrived at, and takes the bytes
+// for the PC; pacing them at the line rate is the transport's job.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,7 @@
 // The tools against the controller's firmware, and the errors left.
 #include "tests/road/road.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -74,10 +75,11 @@ emu::PanelModel pincushionPanel()
 
 std::vector<Finger> targetArea(int side)
 {
+    auto centre = [side](int cell) { return 102 + (1944 - 102) * (2 * cell + 1) / (2.0 * side); };
     std::vector<Finger> f;
     for (int j = 0; j < side; ++j)
         for (int i = 0; i < side; ++i)
-            f.push_back({102 + (1944 - 102) * (2 * i + 1) / (2.0 * side), 102 + (1944 - 102) * (2 * j + 1) / (2.0 * side)});
+            f.push_back({centre(i), centre(j)});
     return f;
 }
 
