@@ -27,7 +27,10 @@
 // the error left by the calibration they were measured under (GRUVEN on new
 // firmware sends its 'g' before its 'C'). A 'C' replaces the corrections;
 // an all-zero one clears them. A calibration with two neighbouring corners
-// in line with the centre has no map and is refused: nothing changes.
+// in line with the centre has no map and is refused: nothing changes. A
+// malformed frame changes nothing either (the controller records it): a
+// well-formed one takes effect as its last digit arrives, and a byte after
+// it before the next SOH puts back what was kept before it.
 //
 // Sessions: 'A' opens one, and reports stay normal (NOLDA's session). After
 // 'e' they are raw, steps 2 and 3 left out (PERIX, GRUVEN on new firmware);
