@@ -30,10 +30,12 @@ const char* const BRIDGE_USAGE =
     "  --script-start connect   ... or from the connection\n"
     "  --frames FILE         append one line per received frame: letter, space, payload;\n"
     "                        a malformed 'g' or 'C' frame adds \" !\" and what is wrong\n"
+    "  --nvram FILE          the controller's EEPROM: the calibration and corrections\n"
+    "                        it keeps, read at the start and written at each change\n"
     "  --quit-after SECONDS  exit after this long in any case\n"
     "  --transparent | --handshake   DOSBox nullmodem with transparent:1 (raw bytes)\n"
     "                        or without (FFh escapes); default: told by the first byte\n"
-    "  --orientation N --offset X,Y --scale X,Y --bow B   panel model\n"
+    "  --orientation N --offset X,Y --scale X,Y --bow B --pincushion P   panel model\n"
     "  --silent --wrong-baud N --noise-every N --drop-every N   faults\n"
     "  --no-answer LETTERS   take these commands without answering (H: old firmware)\n"
     "  --pointer             with $DISPLAY: the left button held over the DOSBox\n"
@@ -95,6 +97,29 @@ std::string frameLine(const Controller::Frame& f)
     if (!f.problem.empty())
         line += " !" + f.problem;
     return line + "\n";
+}
+
+// Written under another name first and renamed, so that a reader never
+// sees half of it.
+bool writeWhole(const std::string& path, const std::string& text)
+{
+    const std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written && std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+bool readWhole(const std::string& path, std::string& text)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
 }
 
 bool sendAll(int fd, const std::vector<uint8_t>& bytes)
@@ -185,6 +210,11 @@ bool parseBridgeOptions(int argc, char** argv, BridgeOptions& o, std::string& er
         } else if (opt == "--bow") {
             if (!toDouble(v, o.controller.panel.bow))
                 return bad(v);
+        } else if (opt == "--pincushion") {
+            if (!toDouble(v, o.controller.panel.pincushion))
+                return bad(v);
+        } else if (opt == "--nvram") {
+            o.nvramFile = v;
         } else if (opt == "--pointer-window") {
             char* end = nullptr;
             errno = 0;
@@ -220,19 +250,25 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
     Script script;
     bool haveScript = false;
     if (!o.scriptFile.empty()) {
-        std::ifstream in(o.scriptFile);
-        if (!in) {
+        std::string text;
+        if (!readWhole(o.scriptFile, text)) {
             std::fprintf(stderr, "touchemu: cannot read %s\n", o.scriptFile.c_str());
             return 2;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!Script::parse(text.str(), script, error)) {
+        if (!Script::parse(text, script, error)) {
             std::fprintf(stderr, "touchemu: %s: %s\n", o.scriptFile.c_str(), error.c_str());
             return 2;
         }
         haveScript = true;
+    }
+    Controller::Config config = o.controller;
+    if (!o.nvramFile.empty()) {
+        std::string text, error;
+        if (readWhole(o.nvramFile, text) && !parseMemory(text, config.memory, error)) {
+            std::fprintf(stderr, "touchemu: %s: %s\n", o.nvramFile.c_str(), error.c_str());
+            return 2;
+        }
     }
     FILE* frames = nullptr;
     if (!o.framesFile.empty() && !(frames = std::fopen(o.framesFile.c_str(), "a"))) {
@@ -256,18 +292,13 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
         return 2;
     }
     const int port = ntohs(addr.sin_port);
-    if (!o.portFile.empty()) {
-        // Written whole under another name first, so a reader never sees half a number.
-        const std::string tmp = o.portFile + ".tmp";
-        FILE* f = std::fopen(tmp.c_str(), "w");
-        if (!f || std::fprintf(f, "%d\n", port) < 0 || std::fclose(f) != 0 ||
-            std::rename(tmp.c_str(), o.portFile.c_str()) != 0) {
-            std::fprintf(stderr, "touchemu: cannot write %s\n", o.portFile.c_str());
-            return 2;
-        }
+    if (!o.portFile.empty() && !writeWhole(o.portFile, std::to_string(port) + "\n")) {
+        std::fprintf(stderr, "touchemu: cannot write %s\n", o.portFile.c_str());
+        return 2;
     }
 
-    Controller controller(o.controller);
+    Controller controller(config);
+    uint64_t savedChanges = controller.firmware().changes();
     controller.faults().silent = o.silent;
     controller.faults().unanswered = o.unanswered;
     controller.faults().wrongBaud = o.wrongBaud;
@@ -286,6 +317,13 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
     std::string lastProblem; // of the last frame written
     uint64_t nextLook = 0; // at the pointer
 
+    auto saveMemory = [&] {
+        if (o.nvramFile.empty() || controller.firmware().changes() == savedChanges)
+            return;
+        savedChanges = controller.firmware().changes();
+        if (!writeWhole(o.nvramFile, memoryText(controller.firmware().memory())))
+            std::fprintf(stderr, "touchemu: cannot write %s: %s\n", o.nvramFile.c_str(), std::strerror(errno));
+    };
     auto closeClient = [&] {
         ::close(client);
         client = -1;
@@ -331,6 +369,7 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
             std::fprintf(frames, "! %s\n", lastProblem.c_str());
             std::fflush(frames);
         }
+        saveMemory();
         for (; framesWritten < controller.frames().size(); ++framesWritten) {
             if (frames) {
                 lastProblem = controller.frames()[framesWritten].problem;
@@ -396,6 +435,7 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
             controller.receive(b, controller.config().baud, now);
         }
     }
+    saveMemory();
     if (client >= 0)
         ::close(client);
     ::close(listener);

@@ -16,6 +16,9 @@ struct BridgeOptions {
     std::string scriptFile;
     bool scriptAtConnect = false; // else at the first byte from the PC
     std::string framesFile;       // one line per received frame
+    // The controller's EEPROM: its calibration and corrections, read at the
+    // start (a missing file is a new controller) and written at each change.
+    std::string nvramFile;
     double quitAfterSeconds = 0;  // 0: no limit
     // DOSBox's nullmodem without transparent:1 escapes FFh, sends its modem
     // lines as FFh-prefixed bytes (FFh 00h right at connection) and sends no

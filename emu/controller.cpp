@@ -31,16 +31,6 @@ bool isUpperHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
-int hexValue(const std::string& text, size_t at, size_t digits)
-{
-    int v = 0;
-    for (size_t i = 0; i < digits; ++i) {
-        const char c = text[at + i];
-        v = v * 16 + (c <= '9' ? c - '0' : c - 'A' + 10);
-    }
-    return v;
-}
-
 } // namespace
 
 void Faults::injectNoise(size_t count)
@@ -51,6 +41,14 @@ void Faults::injectNoise(size_t count)
 Controller::Controller(Config config) : config_(std::move(config)), faults_(*this)
 {
     panel_ = config_.panel;
+    firmware_.restore(config_.memory);
+}
+
+Generation Controller::generation() const
+{
+    if (faults_.unanswered.find('H') != std::string::npos)
+        return Generation::Old;
+    return generationOf(config_.version);
 }
 
 // ---- reception ----
@@ -108,10 +106,13 @@ void Controller::takeByte(uint8_t byte, uint64_t nowNs)
             finishFrame();
         break;
     case RxState::AfterData:
-        if (byte == SOH)
+        if (byte == SOH) {
             rx_ = RxState::Letter;
-        else
+        } else if (frames_.back().problem.empty()) {
+            // The frame turns out malformed: what it stored goes again.
             frames_.back().problem = "bytes after the data";
+            firmware_.restore(beforeData_);
+        }
         break;
     }
 }
@@ -124,11 +125,13 @@ void Controller::frameHead(char letter)
         return;
     }
     finishFrame();
+    firmware_.command(letter);
     answer(letter);
 }
 
 // A data frame ('g', 'C') must be exactly its length of upper-case hex
 // digits; what follows it before the next SOH is marked when it arrives.
+// A well-formed one takes effect at once.
 void Controller::finishFrame()
 {
     const bool data = expected_ != 0 && expected_ != OPEN_ENDED;
@@ -138,6 +141,8 @@ void Controller::finishFrame()
             current_.problem = "short: " + std::to_string(p.size()) + " of " + std::to_string(expected_);
         else if (!std::all_of(p.begin(), p.end(), isUpperHex))
             current_.problem = "not upper-case hex";
+        else
+            store(current_);
     }
     frames_.push_back(std::move(current_));
     current_ = Frame{};
@@ -169,26 +174,23 @@ const Controller::Frame* Controller::lastFrame(char letter) const
 
 bool Controller::decode(const Frame& f, CalibrationPoints& points)
 {
-    if (f.letter != 'g' || !f.problem.empty() || f.payload.size() != payloadLength('g'))
-        return false;
-    for (size_t i = 0; i < 5; ++i) {
-        points.x[i] = static_cast<int16_t>(hexValue(f.payload, 8 * i, 4));
-        points.y[i] = static_cast<int16_t>(hexValue(f.payload, 8 * i + 4, 4));
-    }
-    return true;
+    return f.letter == 'g' && f.problem.empty() && decodeCalibration(f.payload, points);
 }
 
-// On the wire the rows run from the bottom (row 4) to the top.
 bool Controller::decode(const Frame& f, Corrections& corrections)
 {
-    if (f.letter != 'C' || !f.problem.empty() || f.payload.size() != payloadLength('C'))
-        return false;
-    for (size_t i = 0; i < 25; ++i) {
-        const size_t k = 5 * (4 - i / 5) + i % 5;
-        corrections.x[k] = static_cast<int8_t>(hexValue(f.payload, 4 * i, 2));
-        corrections.y[k] = static_cast<int8_t>(hexValue(f.payload, 4 * i + 2, 2));
-    }
-    return true;
+    return f.letter == 'C' && f.problem.empty() && decodeCorrections(f.payload, corrections);
+}
+
+void Controller::store(const Frame& f)
+{
+    beforeData_ = firmware_.memory();
+    CalibrationPoints points;
+    Corrections corrections;
+    if (decode(f, points))
+        firmware_.storeCalibration(points);
+    else if (decode(f, corrections))
+        firmware_.storeCorrections(corrections);
 }
 
 bool Controller::lastCalibration(CalibrationPoints& points) const
@@ -247,9 +249,9 @@ void Controller::queueReply(char letter, const std::string& text)
     queue(bytes.data(), bytes.size());
 }
 
-void Controller::queueReport(bool touched, RawPoint raw)
+void Controller::queueReport(bool touched, RawPoint sensor)
 {
-    const Report r = encodeReport(touched, raw);
+    const Report r = encodeReport(touched, reported(sensor));
     size_t n = REPORT_SIZE;
     if (faults_.cutReports > 0) {
         --faults_.cutReports;

@@ -1,14 +1,16 @@
 // A model of the touch controller: answers command frames, records every
-// frame it receives, and sends touch reports from a script through a panel
-// model. Transport-free: the caller hands in bytes from the PC with the time
-// and line rate they arrived at, and takes the bytes for the PC; pacing them
-// at the line rate is the transport's job.
+// frame it receives, keeps the calibration and corrections they carry
+// (emu/firmware.h), and sends touch reports from a script through a panel
+// model and that firmware. Transport-free: the caller hands in bytes from
+// the PC with the time and line rate they arrived at, and takes the bytes
+// for the PC; pacing them at the line rate is the transport's job.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "emu/firmware.h"
 #include "emu/panel.h"
 #include "emu/report.h"
 #include "emu/script.h"
@@ -48,6 +50,7 @@ public:
         uint32_t baud = 9600;
         std::string model = "TS-4000", firmware = "F2.13", version = "1.1.0";
         PanelModel panel;
+        FirmwareMemory memory; // what its EEPROM holds at power-on
     };
 
     struct Frame {
@@ -59,16 +62,8 @@ public:
         std::string problem;
     };
 
-    // A well-formed 'g' frame decoded: the four corners relative to the
-    // centre (bottom-left, bottom-right, top-right, top-left), then the centre.
-    struct CalibrationPoints {
-        int16_t x[5], y[5];
-    };
-    // A well-formed 'C' frame decoded, by grid point k = 5 x row + column
-    // (row 0 at the top), whatever order the wire carried them in.
-    struct Corrections {
-        int8_t x[25], y[25];
-    };
+    using CalibrationPoints = emu::CalibrationPoints;
+    using Corrections = emu::Corrections;
     static bool decode(const Frame& frame, CalibrationPoints& points);
     static bool decode(const Frame& frame, Corrections& corrections);
 
@@ -101,8 +96,9 @@ public:
     bool scriptDone() const; // no steps left (a finger left down keeps reporting)
 
     // A finger from outside the script (the host pointer), already through
-    // the panel model: down or moved to `raw` reports at once when it lands,
-    // then at the rate; up sends the lift-off report with the last position.
+    // the panel model (the sensor's reading, which the firmware then maps):
+    // down or moved to `raw` reports at once when it lands, then at the
+    // rate; up sends the lift-off report with the last position.
     // Up does nothing unless this finger is down, so a script can play too.
     void fingerDown(RawPoint raw, uint64_t nowNs);
     void fingerUp(uint64_t nowNs);
@@ -117,6 +113,14 @@ public:
 
     Faults& faults() { return faults_; }
     const Config& config() const { return config_; }
+
+    // What the firmware keeps and the session it is in.
+    const Firmware& firmware() const { return firmware_; }
+    // Old when the version text says so, or when 'H' goes unanswered: the
+    // tools then take the firmware for old and place their targets so.
+    Generation generation() const;
+    // The coordinates a report made now carries for a sensor reading.
+    RawPoint reported(RawPoint sensor) const { return firmware_.report(sensor, generation()); }
 
     // The rate the controller talks at: its own, or the wrong one of the fault.
     uint32_t baud() const { return faults_.wrongBaud ? faults_.wrongBaud : config_.baud; }
@@ -138,7 +142,7 @@ private:
     void takeByte(uint8_t byte, uint64_t nowNs);
     void frameHead(char letter);
     void finishFrame();
-    void finishPayload(); // a payload of the letter's known length ended or was cut
+    void store(const Frame& frame); // a well-formed data frame, to the firmware
     void answer(char letter);
 
     // Output.
@@ -146,7 +150,7 @@ private:
     void queue(const uint8_t* bytes, size_t count);
     void queueAck(uint8_t ack);
     void queueReply(char letter, const std::string& text);
-    void queueReport(bool touched, RawPoint raw);
+    void queueReport(bool touched, RawPoint sensor);
     void queueNoise(size_t count);
     uint8_t noiseByte();
 
@@ -177,6 +181,8 @@ private:
     size_t expected_ = 0;     // payload length; SIZE_MAX = open-ended
     uint64_t lastRxNs_ = 0;
     std::vector<Frame> frames_;
+    Firmware firmware_;
+    FirmwareMemory beforeData_; // what the firmware kept before the last data frame
 
     std::deque<uint8_t> output_;
     size_t acksAhead_ = 0;     // PS/2 acknowledgements at the front of output_

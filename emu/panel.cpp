@@ -26,8 +26,10 @@ RawPoint PanelModel::toRaw(double screenX, double screenY) const
     const double ix = screenX * 2048.0 / w;
     const double iy = RAW_MAX - screenY * 2048.0 / h;
 
-    const double bx = ix + bow * std::sin(pi * iy / RAW_MAX);
-    const double by = iy + bow * std::sin(pi * ix / RAW_MAX);
+    const double half = RAW_MAX / 2.0;
+    const double u = (ix - half) / half, v = (iy - half) / half;
+    const double bx = ix + bow * std::sin(pi * iy / RAW_MAX) - pincushion * u * (1 - v * v);
+    const double by = iy + bow * std::sin(pi * ix / RAW_MAX) - pincushion * v * (1 - u * u);
 
     const double px = offsetX + scaleX * bx;
     const double py = offsetY + scaleY * by;

@@ -9,8 +9,10 @@
 //   drag X Y D        finger slides in a straight line to X Y over D
 //   hold D | wait D   time passes (the finger keeps reporting while down)
 //   lift              finger up: a lift-off report with the last coordinates
-//   raw RX RY         one touched report with exactly these raw values (a lift
-//                     after it reports them lifted)
+//   raw RX RY         one touched report of the sensor reading exactly these
+//                     raw values, past the panel model (the controller's
+//                     calibration still applies; a lift after it reports them
+//                     lifted)
 //   repeat N ... end  the block N times; blocks nest
 // Durations take a unit: 500us, 200ms, 1s, 1.5s. Coordinates may be fractional.
 #pragma once

@@ -12,25 +12,34 @@ import sys
 
 # Key, executable, command, what the menu says. The tools take the port.
 PROGRAMS = [
-    ("1", "SKETO.EXE", "SKETO COM1", "SKETO      draw test: the panel's raw touches, uncorrected"),
-    ("2", "NOLDA.EXE", "NOLDA COM1", "NOLDA      two-point calibration: touch the targets"),
+    ("1", "SKETO.EXE", "SKETO COM1", "SKETO      draw test: what the controller reports"),
+    ("2", "NOLDA.EXE", "NOLDA COM1", "NOLDA      two-point calibration in KORIN: last, after 5 and 6"),
     ("3", "TDEMO.EXE", "TDEMO 600", "TDEMO      the touch screen as a mouse (a key ends it)"),
     ("4", "TOUCHDIA.EXE", "TOUCHDIA", "touchdiag  diagnostics and settings"),
-    ("5", "PERIX.EXE", "PERIX COM1", "PERIX      five-point calibration in the controller"),
-    ("6", "GRUVEN.EXE", "GRUVEN COM1", "GRUVEN     25-point linearization in the controller"),
-    ("7", "LINZERO.EXE", "LINZERO COM1", "LINZERO    resets the controller's linearization"),
+    ("5", "PERIX.EXE", "PERIX COM1", "PERIX      five-point calibration in the controller: first"),
+    ("6", "GRUVEN.EXE", "GRUVEN COM1", "GRUVEN     25-point linearization in the controller, after 5"),
+    ("7", "LINZERO.EXE", "LINZERO COM1", "LINZERO    clears the controller's linearization"),
 ]
 QUIT = "0"
+# The tour, in the order a technician calibrates (DOS echo lines: no < > |).
+TOUR = [
+    "Tour: 1 shows the panel's error; 5, then 1: strokes under the finger.",
+    "On a bent panel (SUITE_PANEL with --bow 30): 5, 1 bent, 6, 1 straight,",
+    "7, 1 bent again. NOLDA (2) comes last: it maps what the controller sends.",
+]
 
 
-def menu(available):
+def menu(available, panel):
     offered = [p for p in PROGRAMS if p[1] in available]
     keys = "".join(p[0] for p in offered) + QUIT
     lines = ["@echo off", ":menu", "cls",
              "echo Touch the DOSBox window: hold the left mouse button down over it.",
+             "echo Panel: %s" % (panel.strip() or "ideal"),
              "echo.", "echo Start a program with its key:", "echo."]
     lines += ["echo   %s  %s" % (key, text) for key, _, _, text in offered]
-    lines += ["echo   %s  the DOS prompt" % QUIT, "echo.", "choice /c:%s /n Key:" % keys]
+    lines += ["echo   %s  the DOS prompt" % QUIT, "echo."]
+    lines += ["echo %s" % line for line in TOUR]
+    lines += ["echo.", "choice /c:%s /n Key:" % keys]
     # CHOICE sets ERRORLEVEL to the key's place; IF ERRORLEVEL means "at
     # least", so the highest comes first.
     for place in range(len(keys), 0, -1):
@@ -48,7 +57,7 @@ def main():
     scenario = {
         "cycles": "max",
         "serial": {"1": {"args": ["--pointer"] + shlex.split(panel)}},
-        "files": {"MENU.BAT": menu(available)},
+        "files": {"MENU.BAT": menu(available, panel)},
         "steps": [{"run": "KORIN.EXE"}, {"batch": "MENU"}],
     }
     json.dump(scenario, sys.stdout, indent=1)

@@ -102,3 +102,26 @@ TEST(Panel, OffsetScaleAndBow)
         prev = r;
     }
 }
+
+TEST(Panel, PincushionPullsTheEdgesInAndKeepsCornersAndCentre)
+{
+    PanelModel p;
+    p.pincushion = 40;
+    struct Case {
+        double x, y;
+        RawPoint raw;
+    } cases[] = {
+        {0, 0, {0, 2047}},      {640, 200, {2047, 0}},   {640, 0, {2047, 2047}}, // corners stay
+        {320, 100, {1024, 1023}},                                                // so does the centre
+        {0, 100, {40, 1023}},   {640, 100, {2008, 1023}},                         // left and right edge
+        {320, 0, {1024, 2007}}, {320, 200, {1024, 39}},                           // top and bottom (-1 + 40)
+        {160, 100, {532, 1023}},                                                  // half way out: 20
+        {160, 50, {527, 1520}}, // both by 40 x 0.5 x 0.75 toward the centre
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.toRaw(c.x, c.y), c.raw) << c.x << "," << c.y;
+    // Added to the bow, before the scale.
+    p.bow = 10;
+    p.scaleX = 0.5;
+    EXPECT_EQ(p.toRaw(0, 100).x, 25); // 0.5 x (10 + 40)
+}

@@ -203,3 +203,21 @@ TEST(Pointer, CommandLineOptions)
         }
     }
 }
+
+TEST(Bridge, PanelAndMemoryOptions)
+{
+    const char* good[] = {"touchemu", "--bow", "12", "--pincushion", "-30.5", "--nvram", "panel.nv"};
+    BridgeOptions options;
+    std::string error;
+    bool help = false;
+    ASSERT_TRUE(parseBridgeOptions(7, const_cast<char**>(good), options, error, help)) << error;
+    EXPECT_EQ(options.controller.panel.bow, 12);
+    EXPECT_EQ(options.controller.panel.pincushion, -30.5);
+    EXPECT_EQ(options.nvramFile, "panel.nv");
+    for (const char* bad : {"abc", "1e999", ""}) {
+        const char* argv[] = {"touchemu", "--pincushion", bad};
+        EXPECT_FALSE(parseBridgeOptions(3, const_cast<char**>(argv), options, error, help)) << bad;
+    }
+    const char* missing[] = {"touchemu", "--nvram"};
+    EXPECT_FALSE(parseBridgeOptions(2, const_cast<char**>(missing), options, error, help));
+}

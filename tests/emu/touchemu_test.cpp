@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -50,13 +51,21 @@ protected:
     }
     void TearDown() override
     {
+        stop();
+        std::system(("rm -rf " + dir_).c_str());
+    }
+
+    void stop()
+    {
         if (sock_ >= 0)
             close(sock_);
+        sock_ = -1;
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        std::system(("rm -rf " + dir_).c_str());
+        pid_ = -1;
+        std::remove((dir_ + "/port").c_str());
     }
 
     void start(std::vector<std::string> args)
@@ -144,4 +153,41 @@ TEST_F(Touchemu, AnswersDosboxHandshakeLine)
     start({});
     write(std::string("\xFF\x00\x01J\r", 5));
     EXPECT_EQ(read(5), "\xFF\x03\x01P\r");
+}
+
+TEST_F(Touchemu, KeepsCalibrationAndCorrectionsInItsNvramFile)
+{
+    // A calibration of a panel turned half round (corners 460 either side of
+    // (1436, 1436)) and a correction of (10, -5) at the centre grid point.
+    const std::string g = "01CC01CC" "FE3401CC" "FE34FE34" "01CCFE34" "059C059C";
+    std::string c(100, '0');
+    c.replace(48, 4, "0AFB");
+    const std::string nvram = dir_ + "/controller.nv";
+    start({"--nvram", nvram});
+    EXPECT_TRUE(readFile(nvram).empty()) << "a new controller writes nothing until it keeps something";
+    write("\x01g\r" + g + "\x01" "C\r" + c);
+    EXPECT_TRUE(waitFor([&] {
+        const std::string kept = readFile(nvram);
+        return kept.find("\ng " + g + "\n") != std::string::npos && kept.find("\nC " + c + "\n") != std::string::npos;
+    })) << readFile(nvram);
+    stop();
+
+    // Powered up again: the centre reads (1024, 1024) calibrated, less
+    // twice the correction.
+    std::ofstream(dir_ + "/touch.txt") << "raw 1436 1436\n";
+    start({"--nvram", nvram, "--script", dir_ + "/touch.txt", "--script-start", "connect"});
+    const std::string report = read(5);
+    ASSERT_EQ(report.size(), 5u);
+    const int x = ((report[1] << 7) | report[2]) >> 3, y = ((report[3] << 7) | report[4]) >> 3;
+    EXPECT_EQ(x, 1004);
+    EXPECT_EQ(y, 1034);
+    stop();
+
+    // An EEPROM file it cannot read is refused with a message.
+    std::ofstream(nvram) << "g 12345\n";
+    const std::string command = std::string(TOUCHEMU_PATH) + " --nvram " + nvram + " --quit-after 5 2>" + dir_ + "/err";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_NE(readFile(dir_ + "/err").find("controller.nv: line 1: not a calibration"), std::string::npos)
+        << readFile(dir_ + "/err");
 }
