@@ -15,7 +15,10 @@ enum : uint16_t { TOOL_PATH_SIZE = DOS_FULL_PATH_SIZE };
 // How long a finger that chose the tool may stay down before it starts: 3 s.
 enum : uint16_t { LIFT_WAIT_TICKS = 55 };
 
-const char* const EXIT_TEXTS[] = {"OK", "no response", "can not switch to graphic mode", "user break", "timeout"};
+// By exit code; 5 (nothing to store) has none. 6: NOLDA's mapping reached
+// neither korin.ini nor the resident driver.
+const char* const EXIT_TEXTS[] = {"OK", "no response", "can not switch to graphic mode", "user break", "timeout",
+                                  "", "calibration NOT stored"};
 
 const char* pathVariable()
 {

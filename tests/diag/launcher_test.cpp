@@ -88,6 +88,7 @@ TEST(Launcher, ExitCodesAndStartErrorsEndUpOnTheStatusLineAndTheScreenComesBack)
         {"op", "NOLDA", 3, "Call 2-point calibration...user break"},
         {"td", "SKETO", 4, "Call full-screen draw...timeout"},
         {"td", "SKETO", 5, "Call full-screen draw..."},
+        {"op", "NOLDA", 6, "Call 2-point calibration...calibration NOT stored"},
         {"tc", "PERIX", 255, "Call 5-point calibration..."},
         {"tl", nullptr, 0, "Call 25-point linearization...file not found"},
     };

@@ -7,6 +7,10 @@
 
 #include "link/calibration_frames.h"
 #include "link/link.h"
+#include "pc/bios.h"
+#include "pc/dos.h"
+#include "pc/hw/pic8259.h"
+#include "pc/hw/uart8250.h"
 #include "port/ps2.h"
 #include "port/serial.h"
 #include "sim/controller_link.h"
@@ -288,6 +292,66 @@ TEST(ToolStartUp, NoResponseWithinTwoSecondsAndAWrongEchoAtOnce)
     auto r = wrong.run("NOLDA COM1");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "");
+}
+
+} // namespace
+
+namespace {
+
+// What a tool may change and must give back.
+struct Restorables {
+    explicit Restorables(sim::Machine& m)
+    {
+        for (uint8_t v : {irqVector(4), uint8_t(BIOS_BREAK_VECTOR), uint8_t(DOS_BREAK_VECTOR),
+                          uint8_t(DOS_CRITICAL_ERROR_VECTOR)})
+            vectors.push_back(m.getVectorOf(v));
+        masks = uint16_t(m.in(PIC_MASTER_DATA) | m.in(PIC_SLAVE_DATA) << 8);
+        uartIer = m.in(0x3F8 + UART_IER);
+        uartMcr = m.in(0x3F8 + UART_MCR);
+        videoMode = *m.physical(0x449);
+    }
+    bool operator==(const Restorables& o) const
+    {
+        return vectors == o.vectors && masks == o.masks && uartIer == o.uartIer && uartMcr == o.uartMcr &&
+               videoMode == o.videoMode;
+    }
+    std::vector<FarCode> vectors;
+    uint16_t masks;
+    uint8_t uartIer, uartMcr, videoMode;
+};
+
+// DOS would end a tool at its next console call, its port hooked: Ctrl-Break
+// and Ctrl-C count as Esc instead, with the end letter sent and everything
+// the tool changed given back. SKETO ends with 0 on Esc and so on a break.
+TEST(ToolStartUp, CtrlBreakAndCtrlCCountAsEsc)
+{
+    struct Case {
+        const char* command;
+        std::string letters;
+        int exitCode;
+    } cases[] = {
+        {"NOLDA COM1", "AY", 3},
+        {"PERIX COM1", "HAef", 3},
+        {"GRUVEN COM1", "HAef", 3},
+        {"SKETO COM1", "", 0},
+    };
+    for (const Case& c : cases) {
+        for (auto press : {&sim::Machine::pressCtrlBreak, &sim::Machine::pressCtrlC}) {
+            SCOPED_TRACE(std::string(c.command) + (press == &sim::Machine::pressCtrlC ? ", Ctrl-C" : ", Ctrl-Break"));
+            tools::ToolPc pc;
+            auto& link = tools::controllerWith(pc, tools::Firmware::New);
+            Restorables before(pc.m);
+            pc.m.clock().schedule(pc.m.clock().now() + 3 * sim::SECOND, [&pc, press] { (pc.m.*press)(); });
+            pc.typeKeyAfter(8 * sim::SECOND, tools::KEY_ESCAPE); // SKETO has no time-out of its own
+            sim::RunResult r = pc.run(c.command);
+            EXPECT_EQ(r.termination, sim::Termination::Normal);
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            EXPECT_LT(pc.m.clock().now(), 5 * sim::SECOND) << "the break ended it, not the time-out";
+            EXPECT_EQ(tools::ToolPc::letters(link.controller()), c.letters);
+            EXPECT_TRUE(Restorables(pc.m) == before);
+            EXPECT_EQ(biosReadKey(), tools::KEY_ESCAPE) << "the break's key was taken, nothing else";
+        }
+    }
 }
 
 } // namespace

@@ -182,4 +182,55 @@ TEST(NoldaRoad, WithoutASettingsFileOnlyTheResidentRecordChanges)
     EXPECT_FALSE(std::filesystem::exists(pc.m.hostPath("C:\\korin.ini")));
 }
 
+// A calibration that could not be stored is never silent: a korin.ini that
+// would not take it is named on the text screen, and exit code 6 says that
+// neither the file nor a resident driver has it.
+TEST(NoldaRoad, AMappingThatCouldNotBeStoredIsSaidAndNeverExitCode0)
+{
+    const std::string ini = "[Mapping]\r\nCOM1 = 10, 20, 990, 980, 2\r\n";
+    struct Case {
+        const char* name;
+        bool korin;
+        bool file;
+        void (*spoil)(sim::Machine&);
+        int exitCode;
+        std::string words;
+    };
+    auto readOnly = [](sim::Machine& m) { m.setReadOnly("C:\\KORIN.INI", true); };
+    auto full = [](sim::Machine& m) { m.setFreeBytes('C', 20); };
+    auto noChange = [](sim::Machine&) {};
+    const Case cases[] = {
+        {"read-only, KORIN resident", true, true, readOnly, 0, "Can not write C:\\korin.ini: mapping NOT saved\n"},
+        {"full disk, no KORIN", false, true, full, 6, "Can not write C:\\korin.ini: mapping NOT saved\n"},
+        {"no file, no KORIN", false, false, noChange, 6, "No korin.ini and no driver: mapping NOT stored\n"},
+        {"file, no KORIN", false, true, noChange, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolPc pc;
+        emu::Controller::Config turned;
+        turned.panel.orientation = 2;
+        auto& link = pc.serial(0, turned);
+        if (c.korin) {
+            ASSERT_TRUE(pc.run("KORIN").resident);
+        }
+        std::filesystem::remove(pc.m.hostPath("C:\\korin.ini"));
+        if (c.file)
+            pc.m.writeFile("C:\\KORIN.INI", ini);
+        c.spoil(pc.m);
+        link.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(T0X, T0Y) + "\nhold 1500ms\nlift\nwait 300ms\ntouch " +
+                                  at(T1X, T1Y) + "\nhold 1500ms\nlift\n"));
+        sim::RunResult r = pc.run("NOLDA COM1");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(tools::textScreen(pc.m), c.words) << "printed after the return to text mode";
+        pc.m.setFreeBytes('C', -1);
+        if (c.file && c.spoil != noChange) {
+            EXPECT_EQ(pc.m.readFile("C:\\KORIN.INI"), ini);
+        }
+        if (c.korin) {
+            EXPECT_EQ(residentRecord(pc).orientation, 2) << "the resident driver took the mapping";
+        }
+    }
+}
+
 } // namespace

@@ -206,6 +206,7 @@ TEST(Nolda, EqualRawXOrYIsRefusedWithExitCode5AndNothingStored)
 TEST(Nolda, OtherKeysAreConsumedAndChangeNothing)
 {
     ToolPc pc;
+    pc.m.writeFile("C:\\KORIN.INI", "[Mapping]\r\n"); // where the mapping goes without KORIN
     auto& link = pc.serial(0);
     link.play(startup::script(twoTouches()));
     pc.typeKeyAfter(500 * sim::MS, tools::KEY_A);

@@ -4,6 +4,7 @@
 
 #include "gfx/graphics.h"
 #include "pc/bios.h"
+#include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "rt/time.h"
 #include "tools/common/version.h"
@@ -280,7 +281,8 @@ int calibrationLoop(const ToolProcedure& tool)
     timerStart(ANIMATION_TICK);
     Completion result = {TOOL_OK, nullptr};
     for (;;) {
-        if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC) {
+        // Ctrl-Break and Ctrl-C count as Esc.
+        if (breakRequested() || (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC)) {
             sendEndLetter(tool.endLetter);
             result.exitCode = TOOL_USER_BREAK;
             break;

@@ -5,6 +5,7 @@
 #include "port/ps2.h"
 #include "port/serial.h"
 #include "rt/convert.h"
+#include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "rt/time.h"
 
@@ -44,12 +45,19 @@ int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)()
         return TOOL_OK;
     }
     lineDivisor = argc >= 3 ? divisorForBaud(argv[2]) : uint16_t(DEFAULT_DIVISOR);
+    // The open port hooks its vector and unmasks its line: DOS must not end
+    // the tool on a Ctrl-Break, nor on a korin.ini it cannot write.
+    catchBreaks();
+    failCriticalErrors();
+    int result = TOOL_PORT_FAILED;
     port = portOpen(argv[1], 0);
-    if (port < 0)
-        return TOOL_PORT_FAILED;
-    portIoctl(port, PORT_SET_DIVISOR, lineDivisor, 0); // the PS/2 driver refuses it
-    int result = run();
-    portClose(port);
+    if (port >= 0) {
+        portIoctl(port, PORT_SET_DIVISOR, lineDivisor, 0); // the PS/2 driver refuses it
+        result = run();
+        portClose(port);
+    }
+    releaseCriticalErrors();
+    releaseBreaks();
     return result;
 }
 

@@ -32,7 +32,8 @@ uint16_t divisorForBaud(const char* baud);
 // Start-up of every tool: drivers registered, usage without arguments (0),
 // the port (argv[1]) opened at the divisor of argv[2], the procedure run and
 // the port closed. Returns the exit code; TOOL_PORT_FAILED when the port
-// does not open.
+// does not open. While the port is open, Ctrl-Break and Ctrl-C only raise
+// breakRequested() (rt/dos_guard.h) and a critical error fails its DOS call.
 int toolMain(int argc, char** argv, char** envp, const char* usage, int (*run)());
 
 // Repeats the write with what is left until every byte is taken; false when

@@ -4,6 +4,7 @@
 #include "api/korin_client.h"
 #include "api/port_names.h"
 #include "pc/program.h"
+#include "rt/format.h"
 #include "settings/settings_update.h"
 #include "tools/common/frame.h"
 #include "tools/nolda/calibration.h"
@@ -14,6 +15,9 @@ const char USAGE[] = "2-points calibration\n\nsyntax: prgname device_name [baud]
 const char END_LETTER = 'Y';
 
 const TargetPosition targets[2] = {{TARGET_LOW, TARGET_HIGH}, {TARGET_HIGH, TARGET_LOW}};
+
+// Neither korin.ini nor the resident driver took the mapping.
+enum : int { NOLDA_NOT_STORED = 6 };
 
 uint16_t armed = 1;
 const char* programPath = "";
@@ -50,9 +54,20 @@ Completion storeCalibration()
     const char* name = portName(uint16_t(portIdOfName(portArgument)));
     char path[SETTINGS_PATH_SIZE];
     settingsPath(programPath, path);
-    updateMappingLine(path, name, mapping);
-    korinStoreMapping(name, mapping);
-    return Completion{TOOL_OK, nullptr};
+    int16_t file = updateMappingLine(path, name, mapping);
+    bool resident = korinStoreMapping(name, mapping);
+    // A missing korin.ini is the resident driver's business alone; one that
+    // would not take the mapping is always said.
+    static char words[SETTINGS_PATH_SIZE + 40];
+    const char* said = nullptr;
+    if (file == MAPPING_WRITE_FAILED) {
+        formatTo(words, sizeof words, "Can not write %s: mapping NOT saved", path);
+        said = words;
+    } else if (!resident && file == MAPPING_NO_FILE) {
+        said = "No korin.ini and no driver: mapping NOT stored";
+    }
+    bool stored = file == MAPPING_UPDATED || resident;
+    return Completion{stored ? int(TOOL_OK) : int(NOLDA_NOT_STORED), said};
 }
 
 const ToolProcedure nolda = {"A", END_LETTER, targets, 2, acceptReport, complete, storeCalibration};

@@ -4,6 +4,7 @@
 #include "gfx/graphics.h"
 #include "pc/bios.h"
 #include "pc/program.h"
+#include "rt/dos_guard.h"
 #include "rt/text.h"
 #include "tools/common/frame.h"
 
@@ -156,7 +157,8 @@ int drawTest()
     }
     drawGrid();
     drawButtons();
-    while (!exitRequested) {
+    // Ctrl-Break and Ctrl-C end the test as Esc does.
+    while (!exitRequested && !breakRequested()) {
         if (biosKeyAvailable()) {
             uint8_t key = uint8_t(biosReadKey());
             if (key == KEY_ESC)
