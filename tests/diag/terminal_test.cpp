@@ -177,6 +177,70 @@ TEST_F(TerminalTest, RawHexAndDecodedViews)
     EXPECT_EQ(s.run().exitCode, 0);
 }
 
+// A stream that fills the receive box and scrolls it, in each view: the
+// bytes are drawn with interrupts enabled, so that neither KORIN's port nor
+// any other device waits for the drawing. What keeps the flag clear then is
+// taking the bytes, KORIN's own interrupt and mouse calls: a few dozen
+// platform calls at most, where scrolling the box alone takes about 90.
+TEST_F(TerminalTest, EveryViewDrawsAScrollingStreamWithInterruptsEnabled)
+{
+    constexpr sim::Time LONGEST_OFF = 40 * sim::US; // 40 platform calls
+    auto hexOf = [](const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+            text += hex;
+        }
+        return text;
+    };
+    struct View {
+        const char* name;
+        int titleColumn;
+        std::vector<uint8_t> stream;
+        std::string row11, row12; // the box's last two rows afterwards
+    };
+    std::vector<View> views;
+    // Raw: 68 characters a row, 13 rows and 20 more scroll the box twice.
+    std::vector<uint8_t> letters;
+    for (size_t i = 0; i < 68 * 13 + 20; ++i)
+        letters.push_back(uint8_t('A' + i % 26));
+    views.push_back({"Raw", 9, letters, std::string(letters.begin() + 816, letters.begin() + 884),
+                     std::string(letters.begin() + 884, letters.end())});
+    // Hex: 22 bytes a row.
+    std::vector<uint8_t> counting;
+    for (size_t i = 0; i < 22 * 13 + 5; ++i)
+        counting.push_back(uint8_t(i * 7 % 128));
+    views.push_back({"Hex", 39, counting, hexOf(counting, 264, 286), hexOf(counting, 286, counting.size())});
+    // Lumora: a row for each report, a lift-off report each, which only moves
+    // KORIN's cursor to the middle of the box.
+    std::vector<uint8_t> reports;
+    for (uint8_t i = 0; i < 14; ++i)
+        for (uint8_t b : {uint8_t(0x80), uint8_t(0x28), i, uint8_t(0x2C), uint8_t(0)})
+            reports.push_back(b);
+    char lastReport[16];
+    snprintf(lastReport, sizeof lastReport, "U %4d %4d", (0x28 * 128 + 13) / 8, 0x2C * 128 / 8);
+    views.push_back({"Lumora", 68, reports, lastReport, ""});
+
+    sim::InterruptOffWatch& watch = s.pc.m.interruptOffWatch();
+    s.keys("tt");
+    for (const View& view : views) {
+        s.tap(com1, 9, view.titleColumn);
+        s.key(BIOS_ESCAPE).keys("tt");
+        s.look([&watch] { watch.restart(); });
+        inject(view.stream);
+        for (size_t ms = 0; ms < view.stream.size() * 11 / 10 + 100; ms += 50)
+            s.look([] {});
+        s.look([&, name = view.name] {
+            EXPECT_EQ(inside(11), padded(view.row11)) << name;
+            EXPECT_EQ(inside(12), padded(view.row12)) << name;
+            EXPECT_LT(watch.longest(), LONGEST_OFF) << name << ": " << watch.longest() / sim::US << " us";
+        });
+    }
+    s.key(BIOS_ESCAPE).keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+}
+
 TEST_F(TerminalTest, TouchesOnTheTitlesSendAndClose)
 {
     s.keys("tt").keys("Ab");
