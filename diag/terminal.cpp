@@ -30,6 +30,7 @@ struct CommandLine {
 };
 
 CaptureBuffer captureBuffer;
+uint8_t takenBytes[CAPTURE_CAPACITY]; // shown with interrupts enabled
 uint16_t termMode;
 uint16_t outRow, outCol;
 uint8_t reportBuffer[REPORT_BYTES];
@@ -179,20 +180,27 @@ void showByte(uint8_t b)
     }
 }
 
-// With interrupts disabled from the first byte to the cleared count, so
-// that KORIN cannot append in between.
+// Interrupts are disabled only to copy the bytes out and clear the count,
+// so that KORIN cannot append in between; drawing them, a scroll of the
+// box included, would keep the port's interrupt waiting long enough for a
+// UART without a FIFO to overrun.
+uint16_t takeCaptured()
+{
+    InterruptGuard noInterrupts;
+    uint16_t count = captureBuffer.count;
+    if (count > CAPTURE_CAPACITY)
+        count = CAPTURE_CAPACITY;
+    __builtin_memcpy(takenBytes, captureBuffer.data, count);
+    captureBuffer.count = 0;
+    return count;
+}
+
 void showCaptured()
 {
+    uint16_t count = takeCaptured();
     screenUpdateBegin();
-    {
-        InterruptGuard noInterrupts;
-        uint16_t count = captureBuffer.count;
-        if (count > CAPTURE_CAPACITY)
-            count = CAPTURE_CAPACITY;
-        for (uint16_t i = 0; i < count; ++i)
-            showByte(captureBuffer.data[i]);
-        captureBuffer.count = 0;
-    }
+    for (uint16_t i = 0; i < count; ++i)
+        showByte(takenBytes[i]);
     screenUpdateEnd();
 }
 

@@ -180,8 +180,8 @@ TEST_F(TerminalTest, RawHexAndDecodedViews)
 // A stream that fills the receive box and scrolls it, in each view: the
 // bytes are drawn with interrupts enabled, so that neither KORIN's port nor
 // any other device waits for the drawing. What keeps the flag clear then is
-// taking the bytes, KORIN's own interrupt and mouse calls: a few dozen
-// platform calls at most, where scrolling the box alone takes about 90.
+// taking the bytes and KORIN's own interrupt and mouse calls, under a dozen
+// platform calls, where scrolling the box alone takes about 90.
 TEST_F(TerminalTest, EveryViewDrawsAScrollingStreamWithInterruptsEnabled)
 {
     constexpr sim::Time LONGEST_OFF = 40 * sim::US; // 40 platform calls
