@@ -172,19 +172,29 @@ void showByte(uint8_t b)
     }
 }
 
-// Interrupts are disabled only to copy the bytes out and clear the count,
-// so that KORIN cannot append in between; drawing them, a scroll of the
-// box included, would keep the port's interrupt waiting long enough for a
-// UART without a FIFO to overrun.
+uint16_t capturedCount()
+{
+    uint16_t count = captureBuffer.count;
+    return count < CAPTURE_CAPACITY ? count : uint16_t(CAPTURE_CAPACITY);
+}
+
+// KORIN appends behind the count and leaves the bytes before it alone, so
+// they are copied out with interrupts enabled, as far memory that another
+// program writes. Interrupts are disabled only to move down what arrived
+// meanwhile and lower the count, so that no byte is lost in between: the
+// drawing, a scroll of the box included, would keep the port's interrupt
+// waiting long enough for a UART without a FIFO to overrun, and a full
+// buffer's copy alone takes longer than a byte at 19200 baud on a slow PC.
 uint16_t takeCaptured()
 {
+    uint16_t taken = capturedCount();
+    farCopyIn(takenBytes, farAddressOf(captureBuffer.data), taken);
     InterruptGuard noInterrupts;
-    uint16_t count = captureBuffer.count;
-    if (count > CAPTURE_CAPACITY)
-        count = CAPTURE_CAPACITY;
-    __builtin_memcpy(takenBytes, captureBuffer.data, count);
-    captureBuffer.count = 0;
-    return count;
+    uint16_t count = capturedCount();
+    uint16_t arrived = count > taken ? uint16_t(count - taken) : 0;
+    __builtin_memmove(captureBuffer.data, captureBuffer.data + taken, arrived);
+    captureBuffer.count = arrived;
+    return taken;
 }
 
 void showCaptured()

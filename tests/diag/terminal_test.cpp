@@ -30,7 +30,7 @@ struct Wire : sim::SerialPeer {
 
 class TerminalTest : public ::testing::Test {
 protected:
-    TerminalTest() : com1(s.pc.serial(0))
+    explicit TerminalTest(sim::Config config = {}) : s(config), com1(s.pc.serial(0))
     {
         EXPECT_TRUE(s.pc.run("KORIN").resident);
         wire.link = &com1;
@@ -237,6 +237,46 @@ TEST_F(TerminalTest, EveryViewDrawsAScrollingStreamWithInterruptsEnabled)
             EXPECT_LT(watch.longest(), LONGEST_OFF) << name << ": " << watch.longest() / sim::US << " us";
         });
     }
+    s.key(BIOS_ESCAPE).keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+}
+
+// A PC slow enough that bytes keep arriving while the terminal takes the
+// ones captured so far: each platform call takes a tenth of a byte time at
+// 9600 baud. Every byte is shown once and in order.
+class SlowPcTerminalTest : public TerminalTest {
+protected:
+    static sim::Config slowPc()
+    {
+        sim::Config config;
+        config.ioCost = 100 * sim::US;
+        return config;
+    }
+    SlowPcTerminalTest() : TerminalTest(slowPc()) {}
+};
+
+TEST_F(SlowPcTerminalTest, EveryByteIsShownOnceInOrder)
+{
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < 68 * 15 + 30; ++i)
+        stream.push_back(uint8_t('!' + i % 90));
+    for (int i = 0; i < 40; ++i)
+        s.look([] {});
+    s.keys("tt");
+    for (int i = 0; i < 40; ++i)
+        s.look([] {});
+    inject(stream);
+    for (size_t ms = 0; ms < stream.size() * 3 / 2 + 500; ms += 50)
+        s.look([] {});
+    s.look([&] {
+        // The last 12 rows' worth, each row starting at a multiple of 68.
+        size_t first = (stream.size() / 68 - 11) * 68;
+        for (int row = 1; row <= 12; ++row) {
+            size_t from = first + size_t(row - 1) * 68, to = std::min(from + 68, stream.size());
+            EXPECT_EQ(inside(row), padded(std::string(stream.begin() + long(from), stream.begin() + long(to))))
+                << "row " << row;
+        }
+    });
     s.key(BIOS_ESCAPE).keys("fe");
     EXPECT_EQ(s.run().exitCode, 0);
 }
