@@ -49,6 +49,14 @@ protected:
             com1.play(startup::script("wait 1ms\n"));
         });
     }
+    // Steps in which the test only lets the time pass.
+    void idle(size_t steps)
+    {
+        for (size_t i = 0; i < steps; ++i)
+            s.look([] {});
+    }
+    // Long enough for `bytes` injected bytes to arrive at 9600 baud, with room to show them.
+    void idleFor(size_t bytes) { idle(bytes * 3 / 2 / 50 + 10); }
     size_t beeps() { return diagtest::count(s.pc.m.console(), '\a'); }
     std::string inside(int row) { return s.screen.text(9 + row, 7, 68); }
     std::string padded(const std::string& t) { return t + std::string(68 - t.size(), ' '); }
@@ -229,8 +237,7 @@ TEST_F(TerminalTest, EveryViewDrawsAScrollingStreamWithInterruptsEnabled)
         s.key(BIOS_ESCAPE).keys("tt");
         s.look([&watch] { watch.restart(); });
         inject(view.stream);
-        for (size_t ms = 0; ms < view.stream.size() * 11 / 10 + 100; ms += 50)
-            s.look([] {});
+        idleFor(view.stream.size());
         s.look([&, name = view.name] {
             EXPECT_EQ(inside(11), padded(view.row11)) << name;
             EXPECT_EQ(inside(12), padded(view.row12)) << name;
@@ -260,14 +267,11 @@ TEST_F(SlowPcTerminalTest, EveryByteIsShownOnceInOrder)
     std::vector<uint8_t> stream;
     for (size_t i = 0; i < 68 * 15 + 30; ++i)
         stream.push_back(uint8_t('!' + i % 90));
-    for (int i = 0; i < 40; ++i)
-        s.look([] {});
+    idle(40); // touchdiag takes its time to start on this PC, and to draw the terminal
     s.keys("tt");
-    for (int i = 0; i < 40; ++i)
-        s.look([] {});
+    idle(40);
     inject(stream);
-    for (size_t ms = 0; ms < stream.size() * 3 / 2 + 500; ms += 50)
-        s.look([] {});
+    idleFor(stream.size());
     s.look([&] {
         // The last 12 rows' worth, each row starting at a multiple of 68.
         size_t first = (stream.size() / 68 - 11) * 68;
