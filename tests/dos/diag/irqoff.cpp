@@ -104,6 +104,7 @@ FarPtr capture; // null while capture is off
 uint32_t captureStart;
 Results results;
 uint16_t lastRequestAt; // counter 2
+uint32_t previousLate;
 bool haveLastRequest;
 uint16_t requestsSinceTick;
 Routine lastRoutine = {0, 0, TIMER_HOOK};
@@ -126,24 +127,25 @@ Stretch stretchEndedBy(const EntryFrame& frame)
     return TOUCHDIAG_ELSEWHERE;
 }
 
-// Steps since the request was raised. It is the first one raised after the
-// previous request was taken (the interrupt controller keeps one), which
-// lies on counter 0's grid of periods before `phase`. The previous one was taken some steps before it read the counters: the
-// timer interrupt's entry, no more than the earliest lateness seen.
+// Counter 2 runs down: how long ago it read `then`.
+uint32_t ageOf(uint16_t then, uint16_t now) { return uint16_t(then - now); }
+
+// Steps since the request was raised. The interrupt controller keeps one
+// request, so it is the first raised after the previous one was taken:
+// that one was raised previousLate steps before it read the counters and
+// taken at least the timer interrupt's entry (the earliest lateness seen)
+// later. Raises lie on counter 0's grid, which `phase` gives exactly.
 uint32_t latenessOf(uint16_t phase, uint16_t now)
 {
-    uint32_t entry = results.earliest < REQUEST_STEPS ? results.earliest : 0;
-    uint32_t sinceLast = uint32_t(uint16_t(lastRequestAt - now)) + entry;
-    uint32_t late = phase;
-    if (sinceLast > phase)
-        late += (sinceLast - phase - 1) / REQUEST_STEPS * REQUEST_STEPS;
-    return late;
+    uint32_t entry = results.earliest < previousLate ? results.earliest : previousLate;
+    uint32_t periodsLater = (previousLate - entry) / REQUEST_STEPS + 1;
+    int32_t estimate = int32_t(ageOf(lastRequestAt, now) + previousLate - periodsLater * REQUEST_STEPS);
+    int32_t periods = (estimate - int32_t(phase) + REQUEST_STEPS / 2) / REQUEST_STEPS;
+    return phase + uint32_t(periods > 0 ? periods : 0) * REQUEST_STEPS;
 }
 
 void record(uint32_t late, Stretch kind)
 {
-    if (late < results.earliest)
-        results.earliest = late;
     Lateness& l = results.byStretch[kind];
     ++l.requests;
     if (late > l.latest)
@@ -151,9 +153,6 @@ void record(uint32_t late, Stretch kind)
     if (late > GOAL_STEPS)
         ++l.overGoal;
 }
-
-// Counter 2 runs down: how long ago it read `then`.
-uint32_t ageOf(uint16_t then, uint16_t now) { return uint16_t(then - now); }
 
 // A wait of `late` steps, split between the routine that ended after the
 // request was raised, if any, and the code it returned to.
@@ -173,12 +172,16 @@ void onTimer(EntryFrame& frame)
 {
     uint16_t phase = uint16_t(REQUEST_STEPS - counter0Now());
     uint16_t now = counter2Now();
+    uint32_t late = haveLastRequest ? latenessOf(phase, now) : phase;
+    if (late < results.earliest)
+        results.earliest = late;
     if (haveLastRequest && !farIsNull(capture)) {
-        attribute(latenessOf(phase, now), now, stretchEndedBy(frame));
+        attribute(late, now, stretchEndedBy(frame));
         uint16_t count = farRead16(capture);
         if (count > results.fullest)
             results.fullest = count;
     }
+    previousLate = late;
     lastRequestAt = now;
     haveLastRequest = true;
     if (++requestsSinceTick == REQUESTS_PER_TICK) {
