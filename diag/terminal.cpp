@@ -5,6 +5,7 @@
 
 #include "api/korin_client.h"
 #include "diag/touchdiag.h"
+#include "link/link.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
 #include "rt/format.h"
@@ -16,7 +17,6 @@ namespace {
 enum : uint16_t { TERM_RAW = 0, TERM_HEX = 1, TERM_LUMORA = 2 };
 enum : uint8_t { BOX_ROWS = 12, BOX_COLUMNS = 68 };
 enum : uint16_t { COMMAND_MAX = 2 * BOX_COLUMNS }; // what the send box shows
-enum : uint8_t { SOH = 0x01, CR = 0x0D, REPORT_START = 0x80, REPORT_TOUCH = 0x10, REPORT_BYTES = 5 };
 
 struct CaptureBuffer {
     volatile uint16_t count; // raised by KORIN's port interrupt
@@ -30,10 +30,10 @@ struct CommandLine {
 };
 
 CaptureBuffer captureBuffer;
+uint8_t takenBytes[CAPTURE_CAPACITY]; // shown with interrupts enabled
 uint16_t termMode;
 uint16_t outRow, outCol;
-uint8_t reportBuffer[REPORT_BYTES];
-uint16_t reportIndex;
+ReportAssembler decodedReport; // the decoded view's report being collected
 uint16_t penDownSeen;
 CommandLine commandLine;
 uint8_t frame[COMMAND_MAX + 2];
@@ -127,20 +127,18 @@ void writeCharacter(uint8_t b)
         newLine();
 }
 
-void showDecodedReport()
+void showDecodedReport(const uint8_t* report)
 {
-    int x = (reportBuffer[1] * 128 + reportBuffer[2]) / 8;
-    int y = (reportBuffer[3] * 128 + reportBuffer[4]) / 8;
     // "D" marks the first report of each touch: a lift-off ends the touch.
     char status = 'U';
-    if (reportBuffer[0] & REPORT_TOUCH) {
+    if (reportTouched(report)) {
         status = penDownSeen ? ' ' : 'D';
         penDownSeen = 1;
     } else {
         penDownSeen = 0;
     }
     char text[16];
-    formatTo(text, sizeof text, "%c %4d %4d", status, x, y);
+    formatTo(text, sizeof text, "%c %4d %4d", status, int(reportX(report)), int(reportY(report)));
     if (outCol > 58)
         newLine();
     writeAtOutput(text);
@@ -157,15 +155,10 @@ void showByte(uint8_t b)
         outCol = uint16_t(outCol + 3);
         if (outCol > 65)
             newLine();
-    } else if (b >= REPORT_START) {
-        reportBuffer[0] = b; // a report still being collected is dropped
-        reportIndex = 1;
-    } else if (reportIndex > 0) {
-        reportBuffer[reportIndex++] = b;
-        if (reportIndex == REPORT_BYTES) {
-            showDecodedReport();
-            reportIndex = 0;
-        }
+    } else if ((b & REPORT_SYNC) || decodedReport.count > 0) {
+        // A sync byte drops a report still being collected.
+        if (decodedReport.add(b))
+            showDecodedReport(decodedReport.packet);
     } else if (b == SOH) {
         writeAtOutput("SOH ");
         outCol = uint16_t(outCol + 4);
@@ -179,20 +172,37 @@ void showByte(uint8_t b)
     }
 }
 
-// With interrupts disabled from the first byte to the cleared count, so
-// that KORIN cannot append in between.
+uint16_t capturedCount()
+{
+    uint16_t count = captureBuffer.count;
+    return count < CAPTURE_CAPACITY ? count : uint16_t(CAPTURE_CAPACITY);
+}
+
+// KORIN appends behind the count and leaves the bytes before it alone, so
+// they are copied out with interrupts enabled, as far memory that another
+// program writes. Interrupts are disabled only to move down what arrived
+// meanwhile and lower the count, so that no byte is lost in between: the
+// drawing, a scroll of the box included, would keep the port's interrupt
+// waiting long enough for a UART without a FIFO to overrun, and a full
+// buffer's copy alone takes longer than a byte at 19200 baud on a slow PC.
+uint16_t takeCaptured()
+{
+    uint16_t taken = capturedCount();
+    farCopyIn(takenBytes, farAddressOf(captureBuffer.data), taken);
+    InterruptGuard noInterrupts;
+    uint16_t count = capturedCount();
+    uint16_t arrived = count > taken ? uint16_t(count - taken) : 0;
+    __builtin_memmove(captureBuffer.data, captureBuffer.data + taken, arrived);
+    captureBuffer.count = arrived;
+    return taken;
+}
+
 void showCaptured()
 {
+    uint16_t count = takeCaptured();
     screenUpdateBegin();
-    {
-        InterruptGuard noInterrupts;
-        uint16_t count = captureBuffer.count;
-        if (count > CAPTURE_CAPACITY)
-            count = CAPTURE_CAPACITY;
-        for (uint16_t i = 0; i < count; ++i)
-            showByte(captureBuffer.data[i]);
-        captureBuffer.count = 0;
-    }
+    for (uint16_t i = 0; i < count; ++i)
+        showByte(takenBytes[i]);
     screenUpdateEnd();
 }
 

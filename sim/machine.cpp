@@ -63,11 +63,20 @@ void regsFrom(const EntryFrame& f, Regs& r)
 // that iret pops), also when a program exit unwinds through it.
 class FlagRestore {
 public:
-    FlagRestore(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-    ~FlagRestore() { flag_ = saved_; }
+    FlagRestore(bool& flag, bool value, InterruptOffWatch& watch) : flag_(flag), saved_(flag), watch_(watch)
+    {
+        set(value);
+    }
+    ~FlagRestore() { set(saved_); }
 private:
+    void set(bool value)
+    {
+        flag_ = value;
+        watch_.flagChanged(value);
+    }
     bool& flag_;
     bool saved_;
+    InterruptOffWatch& watch_;
 };
 
 } // namespace
@@ -199,6 +208,7 @@ void Machine::out(uint16_t port, uint8_t value)
 void Machine::setInterruptFlag(bool enabled)
 {
     interruptFlag_ = enabled;
+    interruptOffWatch_.flagChanged(enabled);
     if (enabled)
         deliverPendingInterrupts();
 }
@@ -225,7 +235,7 @@ void Machine::deliverPendingInterrupts()
 {
     while (interruptFlag_ && impl_->pic->interruptPending()) {
         uint8_t vector = impl_->pic->acknowledge();
-        FlagRestore during(interruptFlag_, false);
+        FlagRestore during(interruptFlag_, false, interruptOffWatch_);
         Regs regs{};
         callFar(impl_->vectorTarget(vector), regs, true);
     }
@@ -281,7 +291,7 @@ FarCode Machine::systemRoutine(const std::string& name, std::function<void(Regs&
 void Machine::callInterrupt(uint8_t vector, Regs& regs)
 {
     {
-        FlagRestore during(interruptFlag_, false);
+        FlagRestore during(interruptFlag_, false, interruptOffWatch_);
         callFar(impl_->vectorTarget(vector), regs, true);
     }
     if (interruptFlag_)

@@ -12,6 +12,7 @@
 
 #include "pc/interrupts.h"
 #include "sim/clock.h"
+#include "sim/interrupt_watch.h"
 #include "sim/video.h"
 
 namespace sim {
@@ -109,6 +110,8 @@ public:
     // Lets virtual time pass with the CPU idle (interrupts are delivered).
     void wait(Time duration);
     void deliverPendingInterrupts();
+    // The longest stretches with the flag clear, on the virtual clock.
+    InterruptOffWatch& interruptOffWatch() { return interruptOffWatch_; }
 
     // The interrupt vector table.
     FarCode getVectorOf(uint8_t vector);
@@ -192,6 +195,7 @@ private:
     Config config_;
     Clock clock_;
     bool interruptFlag_ = true;
+    InterruptOffWatch interruptOffWatch_{clock_};
     std::unique_ptr<Impl> impl_;
 };
 

@@ -30,7 +30,7 @@ struct Wire : sim::SerialPeer {
 
 class TerminalTest : public ::testing::Test {
 protected:
-    TerminalTest() : com1(s.pc.serial(0))
+    explicit TerminalTest(sim::Config config = {}) : s(config), com1(s.pc.serial(0))
     {
         EXPECT_TRUE(s.pc.run("KORIN").resident);
         wire.link = &com1;
@@ -49,6 +49,14 @@ protected:
             com1.play(startup::script("wait 1ms\n"));
         });
     }
+    // Steps in which the test only lets the time pass.
+    void idle(size_t steps)
+    {
+        for (size_t i = 0; i < steps; ++i)
+            s.look([] {});
+    }
+    // Long enough for `bytes` injected bytes to arrive at 9600 baud, with room to show them.
+    void idleFor(size_t bytes) { idle(bytes * 3 / 2 / 50 + 10); }
     size_t beeps() { return diagtest::count(s.pc.m.console(), '\a'); }
     std::string inside(int row) { return s.screen.text(9 + row, 7, 68); }
     std::string padded(const std::string& t) { return t + std::string(68 - t.size(), ' '); }
@@ -173,6 +181,106 @@ TEST_F(TerminalTest, RawHexAndDecodedViews)
         EXPECT_EQ(inside(6), padded(""));
     });
     s.look([&] { s.saveScreen("terminal"); });
+    s.key(BIOS_ESCAPE).keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+}
+
+// A stream that fills the receive box and scrolls it, in each view: the
+// bytes are drawn with interrupts enabled, so that neither KORIN's port nor
+// any other device waits for the drawing. What keeps the flag clear then is
+// taking the bytes and KORIN's own interrupt and mouse calls, under a dozen
+// platform calls, where scrolling the box alone takes about 90.
+TEST_F(TerminalTest, EveryViewDrawsAScrollingStreamWithInterruptsEnabled)
+{
+    constexpr sim::Time LONGEST_OFF = 40 * sim::US; // 40 platform calls
+    auto hexOf = [](const std::vector<uint8_t>& bytes, size_t from, size_t to) {
+        std::string text;
+        for (size_t i = from; i < to; ++i) {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+            text += hex;
+        }
+        return text;
+    };
+    struct View {
+        const char* name;
+        int titleColumn;
+        std::vector<uint8_t> stream;
+        std::string row11, row12; // the box's last two rows afterwards
+    };
+    std::vector<View> views;
+    // Raw: 68 characters a row, 13 rows and 20 more scroll the box twice.
+    std::vector<uint8_t> letters;
+    for (size_t i = 0; i < 68 * 13 + 20; ++i)
+        letters.push_back(uint8_t('A' + i % 26));
+    views.push_back({"Raw", 9, letters, std::string(letters.begin() + 816, letters.begin() + 884),
+                     std::string(letters.begin() + 884, letters.end())});
+    // Hex: 22 bytes a row.
+    std::vector<uint8_t> counting;
+    for (size_t i = 0; i < 22 * 13 + 5; ++i)
+        counting.push_back(uint8_t(i * 7 % 128));
+    views.push_back({"Hex", 39, counting, hexOf(counting, 264, 286), hexOf(counting, 286, counting.size())});
+    // Lumora: a row for each report, a lift-off report each, which only moves
+    // KORIN's cursor to the middle of the box.
+    std::vector<uint8_t> reports;
+    for (uint8_t i = 0; i < 14; ++i)
+        for (uint8_t b : {uint8_t(0x80), uint8_t(0x28), i, uint8_t(0x2C), uint8_t(0)})
+            reports.push_back(b);
+    char lastReport[16];
+    snprintf(lastReport, sizeof lastReport, "U %4d %4d", (0x28 * 128 + 13) / 8, 0x2C * 128 / 8);
+    views.push_back({"Lumora", 68, reports, lastReport, ""});
+
+    sim::InterruptOffWatch& watch = s.pc.m.interruptOffWatch();
+    s.keys("tt");
+    for (const View& view : views) {
+        s.tap(com1, 9, view.titleColumn);
+        s.key(BIOS_ESCAPE).keys("tt");
+        s.look([&watch] { watch.restart(); });
+        inject(view.stream);
+        idleFor(view.stream.size());
+        s.look([&, name = view.name] {
+            EXPECT_EQ(inside(11), padded(view.row11)) << name;
+            EXPECT_EQ(inside(12), padded(view.row12)) << name;
+            EXPECT_LT(watch.longest(), LONGEST_OFF) << name << ": " << watch.longest() / sim::US << " us";
+        });
+    }
+    s.key(BIOS_ESCAPE).keys("fe");
+    EXPECT_EQ(s.run().exitCode, 0);
+}
+
+// A PC slow enough that bytes keep arriving while the terminal takes the
+// ones captured so far: each platform call takes a tenth of a byte time at
+// 9600 baud. Every byte is shown once and in order.
+class SlowPcTerminalTest : public TerminalTest {
+protected:
+    static sim::Config slowPc()
+    {
+        sim::Config config;
+        config.ioCost = 100 * sim::US;
+        return config;
+    }
+    SlowPcTerminalTest() : TerminalTest(slowPc()) {}
+};
+
+TEST_F(SlowPcTerminalTest, EveryByteIsShownOnceInOrder)
+{
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < 68 * 15 + 30; ++i)
+        stream.push_back(uint8_t('!' + i % 90));
+    idle(40); // touchdiag takes its time to start on this PC, and to draw the terminal
+    s.keys("tt");
+    idle(40);
+    inject(stream);
+    idleFor(stream.size());
+    s.look([&] {
+        // The last 12 rows' worth, each row starting at a multiple of 68.
+        size_t first = (stream.size() / 68 - 11) * 68;
+        for (int row = 1; row <= 12; ++row) {
+            size_t from = first + size_t(row - 1) * 68, to = std::min(from + 68, stream.size());
+            EXPECT_EQ(inside(row), padded(std::string(stream.begin() + long(from), stream.begin() + long(to))))
+                << "row " << row;
+        }
+    });
     s.key(BIOS_ESCAPE).keys("fe");
     EXPECT_EQ(s.run().exitCode, 0);
 }

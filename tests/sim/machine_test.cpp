@@ -135,6 +135,38 @@ TEST(Machine, InterruptsArriveAtPlatformCallsOnlyWhileTheFlagIsSet)
     EXPECT_EQ(std::string(received.begin(), received.end()), "\r");
 }
 
+TEST(Machine, InterruptOffWatchKeepsTheLongestStretchWithTheFlagClear)
+{
+    sim::Machine m; // every platform call takes 1 us
+    sim::InterruptOffWatch& watch = m.interruptOffWatch();
+    auto platformCalls = [&m](int n) {
+        for (int i = 0; i < n; ++i)
+            m.platformCall();
+    };
+    cli();
+    platformCalls(3);
+    sti();
+    platformCalls(10);
+    EXPECT_EQ(watch.longest(), 3 * sim::US);
+
+    // An INT call runs with the flag clear until its routine returns.
+    m.setVectorOf(0x60, m.systemRoutine("five calls", [&](Regs&) { platformCalls(5); }));
+    Regs regs{};
+    m.callInterrupt(0x60, regs);
+    EXPECT_TRUE(m.interruptFlag());
+    EXPECT_EQ(watch.longest(), 5 * sim::US);
+
+    // A restart forgets them; a stretch still running counts.
+    watch.restart();
+    EXPECT_EQ(watch.longest(), 0u);
+    cli();
+    platformCalls(2);
+    EXPECT_EQ(watch.longest(), 2 * sim::US);
+    sti();
+    platformCalls(4);
+    EXPECT_EQ(watch.longest(), 2 * sim::US);
+}
+
 TEST(Machine, FarCopiesAndFillsWrapInsideTheSegment)
 {
     sim::Machine m;

@@ -21,6 +21,7 @@
 #include "pc/program.h"
 #include "rt/format.h"
 #include "rt/text.h"
+#include "tests/dos/diag/mouse_forward.h"
 #include "tests/dos/timer_steps.h"
 
 namespace {
@@ -114,24 +115,7 @@ void onMouse(EntryFrame& frame)
         capture = farPtr(0, 0);
     else if (frame.ax() == MOUSE_PRESS_DATA && frame.bx() == LEFT_BUTTON && !farIsNull(capture))
         onPoll();
-    Regs r = {};
-    r.ax = frame.ax();
-    r.bx = frame.bx();
-    r.cx = frame.cx();
-    r.dx = frame.dx();
-    r.si = frame.si();
-    r.di = frame.di();
-    r.bp = uint16_t(frame.ebp);
-    r.ds = frame.ds;
-    r.es = frame.es;
-    int86(DRIVER_MOUSE_VECTOR, r);
-    frame.setAx(r.ax);
-    frame.setBx(r.bx);
-    frame.setCx(r.cx);
-    frame.setDx(r.dx);
-    frame.setSi(r.si);
-    frame.setDi(r.di);
-    frame.es = r.es;
+    forwardMouseCall(frame, DRIVER_MOUSE_VECTOR);
 }
 PC_INTERRUPT_ENTRY(mouseEntry, onMouse, hookStack);
 

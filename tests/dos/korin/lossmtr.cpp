@@ -12,17 +12,17 @@
 #include "api/korin_api.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"
-#include "pc/hw/uart8250.h"
 #include "pc/interrupts.h"
 #include "tests/mouse_call.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "rt/convert.h"
 #include "rt/format.h"
+#include "tests/dos/uart_divisor.h"
 
 namespace {
 
-enum : uint16_t { COM1_BASE = 0x3F8, COM2_BASE = 0x2F8, DIVISOR_19200 = 6, DIVISOR_9600 = 12 };
+enum : uint16_t { COM1_BASE = 0x3F8, COM2_BASE = 0x2F8 };
 enum : uint32_t { QUIET_TICKS = 37 }; // 2 s at 18.2 Hz
 
 struct Capture {
@@ -32,16 +32,6 @@ struct Capture {
 Capture capture;
 uint8_t chunk[CAPTURE_CAPACITY];
 
-void setDivisor(uint16_t base, uint16_t divisor)
-{
-    InterruptGuard guard;
-    uint8_t lcr = inb(base + UART_LCR);
-    outb(base + UART_LCR, lcr | UART_LCR_DLAB);
-    outb(base + UART_DLL, uint8_t(divisor));
-    outb(base + UART_DLM, uint8_t(divisor >> 8));
-    outb(base + UART_LCR, lcr);
-}
-
 int lossmtrMain(int argc, char** argv, char** envp)
 {
     uint32_t seconds = uint32_t(argc > 1 ? textToLong(argv[1]) : 120);
@@ -50,9 +40,9 @@ int lossmtrMain(int argc, char** argv, char** envp)
         return 1;
     }
     bool twoPanels = argc > 2 && textToLong(argv[2]) == 2;
-    setDivisor(COM1_BASE, DIVISOR_19200);
+    setUartDivisor(COM1_BASE, UART_DIVISOR_19200);
     if (twoPanels)
-        setDivisor(COM2_BASE, DIVISOR_19200);
+        setUartDivisor(COM2_BASE, UART_DIVISOR_19200);
     FarPtr buffer = farAddressOf(&capture);
     if (mouse(PRIV_CAPTURE_ON, buffer.offset, PORT_ID_COM1, buffer.segment).ax != ANS_DONE) {
         printOut("capture refused\n");
@@ -101,9 +91,9 @@ int lossmtrMain(int argc, char** argv, char** envp)
             bytes += n;
     }
     mouse(PRIV_CAPTURE_OFF, 0, PORT_ID_COM1);
-    setDivisor(COM1_BASE, DIVISOR_9600);
+    setUartDivisor(COM1_BASE, UART_DIVISOR_9600);
     if (twoPanels)
-        setDivisor(COM2_BASE, DIVISOR_9600);
+        setUartDivisor(COM2_BASE, UART_DIVISOR_9600);
     printOut("reports %lu cut %lu bytes %lu fullest %u lift %s\n", (unsigned long)reports, (unsigned long)cut,
              (unsigned long)bytes, unsigned(fullest), lifted ? "yes" : "no");
     return lifted ? 0 : 1;
