@@ -298,3 +298,35 @@ TEST_F(TerminalTest, TouchesOnTheTitlesSendAndClose)
 }
 
 } // namespace
+
+namespace {
+
+// DOS would end touchdiag on a Ctrl-Break at its next console call, the
+// beep of a key the terminal does not take, with KORIN still capturing
+// into its memory: touchdiag ignores the breaks, and KORIN's capture ends
+// with the terminal.
+TEST_F(TerminalTest, CtrlBreakAndCtrlCChangeNothingAndCaptureEndsWithTheTerminal)
+{
+    s.keys("tt");
+    inject({'a'});
+    idleFor(1);
+    s.look([&] { s.pc.m.pressCtrlBreak(); });
+    idle(4);
+    s.look([&] { s.pc.m.pressCtrlC(); });
+    idle(4);
+    inject({'b'});
+    idleFor(1);
+    s.look([&] {
+        EXPECT_EQ(inside(1), padded("ab"));
+        EXPECT_EQ(sc.text(5, 7, 10), std::string(10, ' ')) << "nothing typed on the command line";
+    });
+    s.key(BIOS_ESCAPE).keys("fe");
+    sim::RunResult r = s.run();
+    EXPECT_EQ(r.termination, sim::Termination::Normal);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(beeps(), 0u);
+    // Bytes after touchdiag ended go nowhere near its memory.
+    s.pc.play(com1, "raw 1024 1024\nlift\n", 50 * sim::MS);
+}
+
+} // namespace
