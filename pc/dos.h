@@ -11,18 +11,28 @@ void dosKeepResident(uint16_t paragraphs, uint8_t code);
 // clears its segment in the PSP; argv and envp are copies and stay valid.
 // For a program about to go resident.
 void dosFreeEnvironment();
+// Copies the program's resident part (from 100h to the end of its static
+// data) to `segment`, at the same offsets, and points every interrupt
+// vector that named the program's own segment there, all with interrupts
+// disabled: from then on the copy is the program that interrupts and
+// callers reach. What runs on is the old copy, which should do nothing but
+// end (its memory goes back to DOS; the block at `segment` must not be the
+// program's own, or DOS frees it too).
+void dosMoveResidentPart(uint16_t segment);
 // Offset in the program segment just past the end of its static data.
 uint16_t staticDataEnd();
 
 // DOS error codes (as function 59h lists them) that the suite and the
 // simulated DOS name.
 enum : uint16_t {
+    DOS_INVALID_FUNCTION = 1,
     DOS_FILE_NOT_FOUND = 2,
     DOS_PATH_NOT_FOUND = 3,
     DOS_TOO_MANY_OPEN_FILES = 4,
     DOS_ACCESS_DENIED = 5,
     DOS_INVALID_HANDLE = 6,
     DOS_NOT_ENOUGH_MEMORY = 8,
+    DOS_INVALID_BLOCK = 9,
     DOS_BAD_FORMAT = 11,
     DOS_INVALID_DRIVE = 15,
     DOS_FAIL_ON_INT24 = 83, // the critical error handler answered Fail
@@ -45,6 +55,37 @@ enum : uint8_t {
 };
 enum : uint8_t { CRITICAL_WRITE_PROTECTED = 0, CRITICAL_NOT_READY = 2 };
 enum : uint8_t { CRITICAL_IGNORE = 0, CRITICAL_RETRY = 1, CRITICAL_ABORT = 2, CRITICAL_FAIL = 3 };
+
+// Memory blocks, in paragraphs of 16 bytes. The allocation strategy
+// (functions 5800h, 5801h) says where DOS looks: conventional memory only,
+// upper memory only, or upper memory first; DOS looks in upper memory only
+// while its blocks are linked into the chain (functions 5802h, 5803h).
+enum : uint16_t { DOS_LOW_FIRST_FIT = 0x00, DOS_HIGH_ONLY_FIRST_FIT = 0x40, DOS_HIGH_FIRST_FIT = 0x80 };
+// Functions 48h and 49h: 0, or -1 with the error for dosLastError().
+int16_t dosAllocate(uint16_t paragraphs, uint16_t& segment);
+int16_t dosFree(uint16_t segment);
+// The largest block DOS would give now, by the allocation strategy.
+uint16_t dosLargestFreeBlock();
+uint16_t dosAllocationStrategy();
+void dosSetAllocationStrategy(uint16_t strategy);
+bool dosUpperMemoryLinked();
+// -1 when DOS has no upper memory to link (or is older than DOS 5).
+int16_t dosLinkUpperMemory(bool linked);
+
+// A block's memory control block, which DOS keeps in the paragraph in front
+// of it: whose the block is (a PSP, or free, or DOS's own), its size, and
+// the name DOS 4 and later keep there, which MEM /C shows.
+enum : uint16_t { DOS_BLOCK_FREE = 0, DOS_BLOCK_SYSTEM = 8 };
+struct DosBlock {
+    uint16_t owner;
+    uint16_t paragraphs;
+    char name[9];
+};
+// False when no block header is in front of `segment`.
+bool dosReadBlock(uint16_t segment, DosBlock& block);
+// Gives a block to itself under a name (at most 8 characters): DOS frees it
+// with no program's end, and MEM /C names it.
+void dosOwnBlock(uint16_t segment, const char* name);
 
 // How a child program ended (function 4Dh): AH, the way DOS ended it, and
 // AL, its exit code (0 unless it ended normally or stayed resident).

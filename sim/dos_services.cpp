@@ -193,10 +193,11 @@ void Machine::Impl::installDosVectors()
     }));
 }
 
-void Machine::addProgram(const std::string& name, ProgramMain main, const std::string& directory)
+void Machine::addProgram(const std::string& name, ProgramMain main, const std::string& directory,
+                         uint16_t paragraphs)
 {
     std::string dir = upper(directory);
-    impl_->programs[upper(name)] = ProgramEntry{main, dir};
+    impl_->programs[upper(name)] = ProgramEntry{main, dir, paragraphs};
     // Installed: the file is where DOS and a PATH search look for it.
     std::string file = dir + upper(name) + ".EXE";
     std::filesystem::path host = impl_->hostPathOf(file);
@@ -229,6 +230,9 @@ RunResult Machine::run(const std::string& command)
             impl.redirectedOutput.reset();
         }
     } endRedirect{*impl_};
+    bool loadHigh = upper(commandLine.substr(0, 3)) == "LH ";
+    if (loadHigh)
+        commandLine = commandLine.substr(commandLine.find_first_not_of(' ', 3));
     size_t space = commandLine.find(' ');
     std::string word = commandLine.substr(0, space);
     std::string tail = space == std::string::npos ? "" : commandLine.substr(space);
@@ -244,10 +248,15 @@ RunResult Machine::run(const std::string& command)
         return result;
     }
     uint8_t code = 0;
-    impl_->runProgram(name, program->second, program->second.directory + name + ".EXE", tail, &code,
-                      &result.termination);
+    int residentBefore = residentCount();
+    if (impl_->runProgram(name, program->second, program->second.directory + name + ".EXE", tail, &code,
+                          &result.termination, loadHigh) != 0) {
+        impl_->errorConsole += "Program too big to fit in memory\r\n";
+        result.started = false;
+        return result;
+    }
     result.exitCode = code;
-    result.resident = result.termination == Termination::Resident;
+    result.resident = residentCount() > residentBefore;
     result.output = impl_->console.substr(before);
     result.errorOutput = impl_->errorConsole.substr(errorsBefore);
     return result;
@@ -285,23 +294,40 @@ uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, u
         lastDosError = DOS_NOT_ENOUGH_MEMORY;
         return lastDosError;
     }
-    runProgram(name, program->second, path, tail, exitCode, how);
+    if (uint16_t error = runProgram(name, program->second, path, tail, exitCode, how)) {
+        lastDosError = error;
+        return error;
+    }
     return 0;
 }
 
-void Machine::Impl::runProgram(const std::string& name, const ProgramEntry& program, const std::string& argv0,
-                               const std::string& tail, uint8_t* exitCode, Termination* how)
+uint16_t Machine::Impl::allocateProgram(const ProgramEntry& program, uint16_t environmentBytes, uint16_t& psp,
+                                        uint16_t& environment)
+{
+    uint16_t largest;
+    uint16_t error = allocateBlock(uint16_t((environmentBytes + 15) / 16), DOS_BLOCK_SYSTEM, environment, largest);
+    if (error)
+        return error;
+    error = allocateBlock(program.paragraphs, DOS_BLOCK_SYSTEM, psp, largest);
+    if (error) {
+        freeBlock(environment);
+        return error;
+    }
+    setBlockOwner(environment, psp);
+    setBlockOwner(psp, psp);
+    return 0;
+}
+
+uint16_t Machine::Impl::runProgram(const std::string& name, const ProgramEntry& program, const std::string& argv0,
+                                   const std::string& tail, uint8_t* exitCode, Termination* how, bool loadHigh)
 {
     *how = Termination::Normal;
     if (machine.config().processor != Processor::I386) {
         std::string message = processorRequiredMessage;
         console += message.substr(0, message.find('$'));
         *exitCode = PROCESSOR_EXIT_CODE;
-        return;
+        return 0;
     }
-    int child = instances.create(name);
-    if (child < 0)
-        throw MachineFault("no room for another program instance");
 
     std::vector<std::string> args{argv0};
     std::istringstream words(tail);
@@ -313,9 +339,35 @@ void Machine::Impl::runProgram(const std::string& name, const ProgramEntry& prog
     argv.push_back(nullptr);
     std::vector<std::string> environment = machine.config().environment;
     std::vector<char*> envp;
-    for (std::string& e : environment)
+    size_t environmentBytes = 1 + 2 + argv0.size() + 1; // the empty string ending it, the count, the name
+    for (std::string& e : environment) {
         envp.push_back(e.data());
+        environmentBytes += e.size() + 1;
+    }
     envp.push_back(nullptr);
+
+    // LOADHIGH puts the program into upper memory when it fits there, and
+    // else where DOS would.
+    uint16_t psp = 0, environmentBlock = 0;
+    uint16_t error = DOS_NOT_ENOUGH_MEMORY;
+    if (loadHigh && hasUpperMemory()) {
+        uint16_t strategy = allocationStrategy;
+        bool linked = upperMemoryLinked;
+        allocationStrategy = DOS_HIGH_ONLY_FIRST_FIT;
+        linkUpperMemory(true);
+        error = allocateProgram(program, uint16_t(environmentBytes), psp, environmentBlock);
+        allocationStrategy = strategy;
+        linkUpperMemory(linked);
+    }
+    if (error)
+        error = allocateProgram(program, uint16_t(environmentBytes), psp, environmentBlock);
+    if (error)
+        return error;
+    nameBlock(psp, name);
+    environments[psp] = environmentBlock;
+    int child = instances.create(name, psp);
+    if (child < 0)
+        throw MachineFault("no room for another program instance");
 
     // DOS keeps the parent's INT 22h, 23h and 24h in the child's PSP and
     // puts them back whenever the child ends; every other vector stays as
@@ -337,12 +389,21 @@ void Machine::Impl::runProgram(const std::string& name, const ProgramEntry& prog
     }
     for (int i = 0; i < 3; ++i)
         machine.setVectorOf(uint8_t(DOS_TERMINATE_VECTOR + i), kept[i]);
-    if (ended == Termination::Resident)
+    // DOS frees what the program owns unless it stayed resident; a program
+    // that moved its resident part into a block of its own lives on there.
+    if (ended == Termination::Resident) {
         instances.setResident(child);
-    else
-        instances.release(child);
+    } else {
+        freeBlocksOf(psp);
+        environments.erase(psp);
+        if (instances.moved(child))
+            instances.setResident(child);
+        else
+            instances.release(child);
+    }
     *exitCode = uint8_t(code);
     *how = ended;
+    return 0;
 }
 
 namespace {
@@ -430,10 +491,14 @@ void Machine::dosExit(uint8_t code)
     throw ProgramExit{code, Termination::Normal};
 }
 
+// Keeps `paragraphs` of the program's block from its PSP on, as function
+// 31h does; the rest goes back to DOS.
 void Machine::dosKeepResident(uint16_t paragraphs, uint8_t code)
 {
     if (config_.refuseResident)
         return;
+    uint16_t largest;
+    impl_->resizeBlock(impl_->instances.pspOf(impl_->instances.current()), paragraphs, largest);
     throw ProgramExit{code, Termination::Resident};
 }
 
@@ -671,6 +736,79 @@ int16_t Machine::dosFileAttributes(const char* path)
     if (S_ISDIR(st.st_mode))
         return int16_t(DOS_ATTR_DIRECTORY);
     return int16_t(DOS_ATTR_ARCHIVE | (impl_->readOnlyFiles.count(host) ? DOS_ATTR_READ_ONLY : 0));
+}
+
+int16_t Machine::dosAllocate(uint16_t paragraphs, uint16_t& segment)
+{
+    impl_->checkBreak(false);
+    uint16_t largest;
+    uint16_t psp = impl_->instances.pspOf(impl_->instances.current());
+    if (uint16_t error = impl_->allocateBlock(paragraphs, psp, segment, largest))
+        return fail(*impl_, error);
+    return 0;
+}
+
+int16_t Machine::dosFree(uint16_t segment)
+{
+    impl_->checkBreak(false);
+    if (uint16_t error = impl_->freeBlock(segment))
+        return fail(*impl_, error);
+    return 0;
+}
+
+int16_t Machine::dosResize(uint16_t segment, uint16_t paragraphs)
+{
+    impl_->checkBreak(false);
+    uint16_t largest;
+    if (uint16_t error = impl_->resizeBlock(segment, paragraphs, largest))
+        return fail(*impl_, error);
+    return 0;
+}
+
+uint16_t Machine::dosLargestFreeBlock()
+{
+    impl_->checkBreak(false);
+    uint16_t segment, largest;
+    if (impl_->allocateBlock(0xFFFF, DOS_BLOCK_SYSTEM, segment, largest) == 0)
+        throw MachineFault("DOS gave a block of 1 MiB");
+    return largest;
+}
+
+uint16_t Machine::dosAllocationStrategy() { return impl_->allocationStrategy; }
+void Machine::dosSetAllocationStrategy(uint16_t strategy) { impl_->allocationStrategy = strategy; }
+bool Machine::dosUpperMemoryLinked() { return impl_->upperMemoryLinked; }
+
+int16_t Machine::dosLinkUpperMemory(bool linked)
+{
+    if (!impl_->hasUpperMemory())
+        return fail(*impl_, DOS_INVALID_FUNCTION);
+    impl_->linkUpperMemory(linked);
+    return 0;
+}
+
+void Machine::dosFreeEnvironment()
+{
+    uint16_t psp = impl_->instances.pspOf(impl_->instances.current());
+    auto it = impl_->environments.find(psp);
+    if (it == impl_->environments.end() || it->second == 0)
+        return;
+    impl_->freeBlock(it->second);
+    it->second = 0;
+}
+
+// Interrupt vectors name the program by its segment: those that named the
+// old one name the new one, as the DOS side's copy does.
+void Machine::moveProgram(uint16_t segment)
+{
+    FlagSet disabled(*this, false);
+    int current = impl_->instances.current();
+    uint16_t old = impl_->instances.segmentOf(current);
+    impl_->instances.move(current, segment);
+    for (int v = 0; v < 256; ++v) {
+        FarCode code = getVectorOf(uint8_t(v));
+        if (code.segment == old)
+            setVectorOf(uint8_t(v), FarCode{code.offset, segment});
+    }
 }
 
 int16_t Machine::dosFullPath(const char* path, char* buffer128)

@@ -51,11 +51,13 @@ void InstanceTable::reset()
     copyBytes(regionStart(), loadImage().data(), regionSize());
     slots_[0].alive = true;
     slots_[0].name = "COMMAND";
+    slots_[0].segment = SHELL_SEGMENT;
+    slots_[0].psp = SHELL_SEGMENT;
     current_ = 0;
     lastCreated_ = 0;
 }
 
-int InstanceTable::create(const std::string& name)
+int InstanceTable::create(const std::string& name, uint16_t segment)
 {
     for (int step = 1; step < MAX_INSTANCES; ++step) {
         int i = 1 + (lastCreated_ + step - 1) % (MAX_INSTANCES - 1);
@@ -63,6 +65,9 @@ int InstanceTable::create(const std::string& name)
             slots_[i] = Slot{};
             slots_[i].alive = true;
             slots_[i].name = name;
+            slots_[i].segment = segment;
+            slots_[i].psp = segment;
+            slots_[i].serial = ++created_;
             slots_[i].image = loadImage();
             lastCreated_ = i;
             return i;
@@ -82,9 +87,11 @@ int InstanceTable::freeSlots() const
 void InstanceTable::release(int index)
 {
     if (index > 0 && index < MAX_INSTANCES && index != current_) {
-        std::string name = slots_[index].name;
-        slots_[index] = Slot{};
-        slots_[index].freedBy = name;
+        Slot ended;
+        ended.freedBy = slots_[index].name;
+        ended.segment = slots_[index].segment;
+        ended.serial = slots_[index].serial;
+        slots_[index] = ended;
     }
 }
 
@@ -123,10 +130,23 @@ int InstanceTable::switchTo(int index)
 
 int InstanceTable::indexOfSegment(uint16_t segment) const
 {
-    if (segment < FIRST_SEGMENT || (segment - FIRST_SEGMENT) % SEGMENT_STEP != 0)
-        return -1;
-    int index = (segment - FIRST_SEGMENT) / SEGMENT_STEP;
-    return index < MAX_INSTANCES ? index : -1;
+    int found = -1;
+    for (int i = 0; i < MAX_INSTANCES; ++i) {
+        const Slot& s = slots_[i];
+        if (s.segment != segment || (!s.alive && s.freedBy.empty()))
+            continue;
+        if (s.alive)
+            return i;
+        if (found < 0 || s.serial > slots_[found].serial)
+            found = i;
+    }
+    return found;
+}
+
+void InstanceTable::move(int index, uint16_t segment)
+{
+    slots_[index].segment = segment;
+    slots_[index].moved = true;
 }
 
 uint8_t* InstanceTable::resolve(int index, uint16_t offset, uint16_t length)

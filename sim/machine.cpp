@@ -121,6 +121,7 @@ Machine::Machine(Config config) : config_(std::move(config)), impl_(std::make_un
     }
     im.installBios();
     im.installDosVectors();
+    im.setUpMemory();
     im.setUpDrive();
 }
 

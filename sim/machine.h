@@ -42,6 +42,9 @@ struct Config {
     // BREAK ON: DOS looks for Ctrl-Break and Ctrl-C at every INT 21h call,
     // not only at console input and output.
     bool breakOn = false;
+    // Upper memory: one block of this many paragraphs at D000h, which DOS
+    // links into its chain on request (DOS=UMB); 0: none.
+    uint16_t upperMemoryParagraphs = 0;
     // What the video BIOS and the ports answer as; with Hercules, set videoMode 7.
     VideoAdapterKind videoAdapter = VideoAdapterKind::Vga;
 };
@@ -127,11 +130,15 @@ public:
     void callNearCode(uint16_t code, uint16_t arg);
 
     // Programs and instances.
-    // name without extension, e.g. "KORIN"; directory as DOS names it, e.g. "C:\\TOUCH\\"
-    void addProgram(const std::string& name, ProgramMain main, const std::string& directory = "C:\\");
+    // name without extension, e.g. "KORIN"; directory as DOS names it, e.g.
+    // "C:\\TOUCH\\"; the memory its header asks for, the PSP included (the
+    // DOS build's programs take a 64 KiB segment).
+    void addProgram(const std::string& name, ProgramMain main, const std::string& directory = "C:\\",
+                    uint16_t paragraphs = 0x1000);
     // Runs a program as DOS would start it from the shell ("KORIN -i"); a
     // "> FILE" at the end sends its standard output into FILE instead, as
-    // the shell's redirection does.
+    // the shell's redirection does, and "LH " in front loads it into upper
+    // memory when it fits there, as LOADHIGH does.
     RunResult run(const std::string& commandLine);
     // Runs a program from inside another one (DOS exec, by the path as the
     // caller gives it); used by pc/sim. The child's exit code and how it
@@ -185,6 +192,18 @@ public:
     int16_t dosRename(const char* from, const char* to);
     int16_t dosFileAttributes(const char* path);
     int16_t dosFullPath(const char* path, char* buffer128);
+    int16_t dosAllocate(uint16_t paragraphs, uint16_t& segment);
+    int16_t dosFree(uint16_t segment);
+    int16_t dosResize(uint16_t segment, uint16_t paragraphs);
+    uint16_t dosLargestFreeBlock();
+    uint16_t dosAllocationStrategy();
+    void dosSetAllocationStrategy(uint16_t strategy);
+    bool dosUpperMemoryLinked();
+    int16_t dosLinkUpperMemory(bool linked);
+    void dosFreeEnvironment();
+    // The running program's resident part now answers at `segment` (its
+    // first memory goes back to DOS when it ends).
+    void moveProgram(uint16_t segment);
     uint8_t dosReadKeyNoEcho();
 
     // Internal: used by pc/sim.

@@ -45,6 +45,7 @@ struct SystemRoutine {
 struct ProgramEntry {
     ProgramMain main;
     std::string directory; // DOS directory it is installed in, with trailing backslash
+    uint16_t paragraphs;   // what its header asks DOS for, the PSP included
 };
 
 struct OpenFile {
@@ -88,6 +89,9 @@ struct Machine::Impl {
     bool breakPending = false;   // DOS's INT 1Bh saw Ctrl-Break; INT 23h at its next check
     std::set<std::string> readOnlyFiles; // host paths
     std::optional<OpenFile> redirectedOutput; // standard output of the shell's command, "> FILE"
+    uint16_t allocationStrategy = 0;          // function 5801h's
+    bool upperMemoryLinked = false;           // function 5803h's
+    std::map<uint16_t, uint16_t> environments; // PSP -> its environment block
 
     // pc/sim reaches these:
     uint8_t* farBytes(FarPtr p, uint16_t length);
@@ -109,12 +113,37 @@ struct Machine::Impl {
     // when it names a missing drive.
     bool dosComponents(const std::string& dosPath, char& drive, std::vector<std::string>& parts) const;
     uint16_t exec(const std::string& path, const std::string& tail, uint8_t* exitCode, Termination* how);
-    // Runs an installed program with argv[0] as DOS hands it to the child.
-    void runProgram(const std::string& name, const ProgramEntry& program, const std::string& argv0,
-                    const std::string& tail, uint8_t* exitCode, Termination* how);
+    // Runs an installed program with argv[0] as DOS hands it to the child,
+    // in memory DOS allocates for its environment and for the program (in
+    // upper memory, where it fits, with loadHigh). 0, or the DOS error that
+    // kept it from starting.
+    uint16_t runProgram(const std::string& name, const ProgramEntry& program, const std::string& argv0,
+                        const std::string& tail, uint8_t* exitCode, Termination* how, bool loadHigh = false);
+    // DOS's two allocations for a program: its environment block and the
+    // block of its PSP and image. 0 or the error.
+    uint16_t allocateProgram(const ProgramEntry& program, uint16_t environmentBytes, uint16_t& psp,
+                             uint16_t& environment);
     void installDosVectors();
     // The vector's address, or a fault when it points into freed memory.
     FarCode vectorTarget(uint8_t vector);
+
+    // DOS's memory blocks (dos_memory.cpp). Each returns 0 or a DOS error.
+    void setUpMemory();
+    bool hasUpperMemory() const;
+    bool isUpperMemory(uint16_t segment) const;
+    void linkUpperMemory(bool linked);
+    uint16_t allocateBlock(uint16_t paragraphs, uint16_t owner, uint16_t& segment, uint16_t& largest);
+    uint16_t freeBlock(uint16_t segment);
+    uint16_t resizeBlock(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
+    void freeBlocksOf(uint16_t owner);
+    void setBlockOwner(uint16_t segment, uint16_t owner);
+    void nameBlock(uint16_t segment, const std::string& name);
+    uint8_t* mcb(uint16_t header);
+    uint16_t mcbOwner(uint16_t header);
+    uint16_t mcbSize(uint16_t header);
+    void writeMcb(uint16_t header, uint8_t type, uint16_t owner, uint16_t size);
+    std::vector<uint16_t> areaHeaders(bool upper);
+    uint16_t allocateIn(bool upper, uint16_t paragraphs, uint16_t owner, uint16_t& segment, uint16_t& largest);
     // DOS's look for Ctrl-Break and Ctrl-C at the start of an INT 21h call:
     // console calls always, the others with BREAK ON.
     void checkBreak(bool consoleCall);

@@ -1,6 +1,7 @@
 // DOS services through INT 21h.
 #include "pc/dos.h"
 
+#include "pc/cpu.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
@@ -51,7 +52,7 @@ struct ExecBlock {
 };
 static_assert(sizeof(ExecBlock) == 14, "DOS exec parameter block");
 
-enum : uint16_t { PSP_ENVIRONMENT = 0x2C };
+enum : uint16_t { PSP_ENVIRONMENT = 0x2C, RESIDENT_IMAGE_START = 0x100 };
 
 } // namespace
 
@@ -83,6 +84,73 @@ void dosFreeEnvironment()
 }
 
 uint16_t staticDataEnd() { return near(__static_data_end); }
+
+void dosMoveResidentPart(uint16_t segment)
+{
+    uint16_t own = dataSegment();
+    uint16_t flags = interruptsOff();
+    const void* image = reinterpret_cast<const void*>(uintptr_t(RESIDENT_IMAGE_START));
+    farCopyOut(farPtr(segment, RESIDENT_IMAGE_START), image, uint16_t(staticDataEnd() - RESIDENT_IMAGE_START));
+    for (uint16_t v = 0; v < 256; ++v) {
+        FarPtr vectorSegment = farAdd(vectorTableEntry(uint8_t(v)), 2);
+        if (farRead16(vectorSegment) == own)
+            farWrite16(vectorSegment, segment);
+    }
+    restoreInterrupts(flags);
+}
+
+int16_t dosAllocate(uint16_t paragraphs, uint16_t& segment)
+{
+    Regs r = dosRegs(0x4800);
+    r.bx = paragraphs;
+    if (!dos(r))
+        return -1;
+    segment = r.ax;
+    return 0;
+}
+
+int16_t dosFree(uint16_t segment)
+{
+    Regs r = dosRegs(0x4900);
+    r.es = segment;
+    return dos(r) ? 0 : -1;
+}
+
+uint16_t dosLargestFreeBlock()
+{
+    Regs r = dosRegs(0x4800);
+    r.bx = 0xFFFF;
+    int86(0x21, r);
+    return r.bx;
+}
+
+uint16_t dosAllocationStrategy()
+{
+    Regs r = dosRegs(0x5800);
+    int86(0x21, r);
+    return r.ax;
+}
+
+void dosSetAllocationStrategy(uint16_t strategy)
+{
+    Regs r = dosRegs(0x5801);
+    r.bx = strategy;
+    int86(0x21, r);
+}
+
+bool dosUpperMemoryLinked()
+{
+    Regs r = dosRegs(0x5802);
+    int86(0x21, r);
+    return !(r.flags & FLAG_CARRY) && uint8_t(r.ax) == 1;
+}
+
+int16_t dosLinkUpperMemory(bool linked)
+{
+    Regs r = dosRegs(0x5803);
+    r.bx = linked ? 1 : 0;
+    return dos(r) ? 0 : -1;
+}
 
 uint16_t dosExec(const char* path, const char* commandTail, ChildEnd* end)
 {

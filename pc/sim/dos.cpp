@@ -11,8 +11,60 @@ sim::Machine& machine() { return sim::Machine::current(); }
 
 } // namespace
 
-// The simulated programs have no environment block of their own.
-void dosFreeEnvironment() { machine().platformCall(); }
+void dosFreeEnvironment()
+{
+    machine().platformCall();
+    machine().dosFreeEnvironment();
+}
+
+// The simulated program's state is addressed by segment: nothing to copy.
+void dosMoveResidentPart(uint16_t segment)
+{
+    machine().platformCall();
+    machine().moveProgram(segment);
+}
+
+int16_t dosAllocate(uint16_t paragraphs, uint16_t& segment)
+{
+    machine().platformCall();
+    return machine().dosAllocate(paragraphs, segment);
+}
+
+int16_t dosFree(uint16_t segment)
+{
+    machine().platformCall();
+    return machine().dosFree(segment);
+}
+
+uint16_t dosLargestFreeBlock()
+{
+    machine().platformCall();
+    return machine().dosLargestFreeBlock();
+}
+
+uint16_t dosAllocationStrategy()
+{
+    machine().platformCall();
+    return machine().dosAllocationStrategy();
+}
+
+void dosSetAllocationStrategy(uint16_t strategy)
+{
+    machine().platformCall();
+    machine().dosSetAllocationStrategy(strategy);
+}
+
+bool dosUpperMemoryLinked()
+{
+    machine().platformCall();
+    return machine().dosUpperMemoryLinked();
+}
+
+int16_t dosLinkUpperMemory(bool linked)
+{
+    machine().platformCall();
+    return machine().dosLinkUpperMemory(linked);
+}
 
 uint16_t staticDataEnd()
 {

@@ -43,6 +43,8 @@ int korinMain(int argc, char** argv, char** envp);
 
 namespace {
 
+constexpr uint16_t CLIENT_SEGMENTS = 0xE000;
+
 int step; // of the input being run, for the messages
 // KORIN_INT33_TRACE=1 in the environment: each call and touch on stderr,
 // to read a finding's input.
@@ -110,19 +112,10 @@ struct Area {
 };
 
 // A buffer segment as a client may pass it, kept off the vector table, the
-// BIOS data and DOS (which a client's own buffer does not overlap) and off
-// the simulation's program segments (whose memory is a program's static
-// data, not conventional memory).
-uint16_t clientSegment(uint16_t segment)
-{
-    if (segment < 0x1000)
-        segment = uint16_t(segment + 0x1000);
-    uint16_t first = sim::InstanceTable::FIRST_SEGMENT, stride = sim::InstanceTable::SEGMENT_STEP;
-    if (segment >= first && (segment - first) % stride == 0 &&
-        (segment - first) / stride < sim::InstanceTable::MAX_INSTANCES)
-        ++segment;
-    return segment;
-}
+// BIOS data and DOS with its memory control blocks (which a client's own
+// buffer does not overlap): in E000h..EFFFh, where the simulated PC has
+// plain memory and no program's segment lies.
+uint16_t clientSegment(uint16_t segment) { return uint16_t(CLIENT_SEGMENTS + segment % 0x1000); }
 
 class Client {
 public:

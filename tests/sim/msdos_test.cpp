@@ -201,8 +201,90 @@ TEST(MsDos, AFarAddressIntoFreedMemoryStopsTheTest)
     } catch (const sim::MachineFault& fault) {
         EXPECT_NE(std::string(fault.what()).find("DOSPROBE freed"), std::string::npos) << fault.what();
     }
-    // The next program gets other memory, so the stale address stays caught.
-    EXPECT_NE(p.m.run("DOSPROBE address").output, r.output);
+    // As DOS does, the next program gets the same memory (first fit).
+    EXPECT_EQ(p.m.run("DOSPROBE address").output, r.output);
+}
+
+} // namespace
+
+namespace {
+
+// DOS's memory: programs get their blocks from the chain and give them back,
+// a resident one keeps what it asked to keep, and upper memory is used only
+// while it is linked in and the strategy asks for it.
+TEST(MsDosMemory, ProgramsTakeTheirBlocksAndGiveThemBack)
+{
+    sim::Machine m;
+    m.addProgram("DOSPROBE", dosProbeMain, "C:\\", 0x400);
+    uint16_t free = dosLargestFreeBlock();
+    EXPECT_GT(free, 0x9000);
+    m.run("DOSPROBE name");
+    EXPECT_EQ(dosLargestFreeBlock(), free);
+    // A program too big for what is free does not start.
+    m.addProgram("DOSPROBE", dosProbeMain, "C:\\", uint16_t(free + 1));
+    sim::RunResult r = m.run("DOSPROBE name");
+    EXPECT_FALSE(r.started);
+    m.addProgram("DOSPROBE", dosProbeMain, "C:\\", 0x400);
+    // A resident program keeps the paragraphs it names and its environment.
+    r = m.run("DOSPROBE stay");
+    ASSERT_TRUE(r.resident);
+    uint16_t kept = uint16_t((staticDataEnd() + 15) / 16);
+    EXPECT_LT(dosLargestFreeBlock(), free - kept);
+    EXPECT_GT(dosLargestFreeBlock(), free - kept - 8);
+}
+
+TEST(MsDosMemory, UpperMemoryOnlyWhenLinkedAndAskedFor)
+{
+    sim::Config config;
+    config.upperMemoryParagraphs = 0x200;
+    sim::Machine m(config);
+    uint16_t segment = 0;
+    EXPECT_FALSE(dosUpperMemoryLinked());
+    ASSERT_EQ(dosAllocate(0x100, segment), 0);
+    EXPECT_LT(segment, 0xA000) << "by default DOS gives conventional memory";
+    dosFree(segment);
+    dosSetAllocationStrategy(DOS_HIGH_FIRST_FIT);
+    ASSERT_EQ(dosAllocate(0x100, segment), 0);
+    EXPECT_LT(segment, 0xA000) << "not linked: no upper memory";
+    dosFree(segment);
+    ASSERT_EQ(dosLinkUpperMemory(true), 0);
+    EXPECT_TRUE(dosUpperMemoryLinked());
+    ASSERT_EQ(dosAllocate(0x100, segment), 0);
+    EXPECT_EQ(segment, 0xD001);
+    DosBlock block;
+    ASSERT_TRUE(dosReadBlock(segment, block));
+    EXPECT_EQ(block.paragraphs, 0x100);
+    dosOwnBlock(segment, "KORIN");
+    ASSERT_TRUE(dosReadBlock(segment, block));
+    EXPECT_EQ(block.owner, segment);
+    EXPECT_STREQ(block.name, "KORIN");
+    // High only: what does not fit up there is refused; high first falls back.
+    dosSetAllocationStrategy(DOS_HIGH_ONLY_FIRST_FIT);
+    uint16_t other = 0;
+    EXPECT_EQ(dosAllocate(0x200, other), -1);
+    EXPECT_EQ(dosLastError(), DOS_NOT_ENOUGH_MEMORY);
+    dosSetAllocationStrategy(DOS_HIGH_FIRST_FIT);
+    ASSERT_EQ(dosAllocate(0x200, other), 0);
+    EXPECT_LT(other, 0xA000);
+
+    sim::Machine none;
+    EXPECT_EQ(dosLinkUpperMemory(true), -1);
+}
+
+TEST(MsDosMemory, LoadHighPutsAProgramUpThereWhenItFits)
+{
+    sim::Config config;
+    config.upperMemoryParagraphs = 0x500;
+    Probe p(config);
+    p.m.addProgram("DOSPROBE", dosProbeMain, "C:\\", 0x400);
+    uint16_t low = dosLargestFreeBlock();
+    std::string address = p.m.run("LH DOSPROBE address").output;
+    EXPECT_GE(std::stoul(address.substr(0, 4), nullptr, 16), 0xD000u) << address;
+    EXPECT_FALSE(dosUpperMemoryLinked()) << "LOADHIGH gives the link back";
+    p.m.addProgram("DOSPROBE", dosProbeMain, "C:\\", 0x600);
+    address = p.m.run("LH DOSPROBE address").output;
+    EXPECT_LT(std::stoul(address.substr(0, 4), nullptr, 16), 0xA000u) << "too big: loaded low";
+    EXPECT_EQ(dosLargestFreeBlock(), low);
 }
 
 } // namespace
