@@ -1,7 +1,8 @@
 // The serial driver's registration, open, close and ioctl: open saves what it
 // changes in the UART, the interrupt controllers and the vector, close puts
 // it all back, so a port borrowed from a resident program is handed back
-// intact. A resident program calls these only before it goes resident.
+// intact. A resident program calls these only before it goes resident. A
+// 16550A's FIFO is on while the port is open.
 #include "port/serial.h"
 
 #include "pc/cpu.h"
@@ -20,6 +21,10 @@ using namespace com;
 namespace {
 
 const uint8_t MCR_OPEN = UART_MCR_DTR | UART_MCR_RTS | UART_MCR_OUT2;
+// A trigger of one byte raises the interrupt for each byte as without a
+// FIFO, so touches come no later; the FIFO only holds what arrives while
+// interrupts are off.
+const uint8_t FCR_FIFO_ON = UART_FCR_ENABLE_FIFO | UART_FCR_TRIGGER_1;
 
 // A slot's settings and what open saved, beside its ComSlot.
 struct ComSlotSetup {
@@ -27,11 +32,14 @@ struct ComSlotSetup {
     uint16_t irq;
     uint16_t vector;
     UartSaveArea save;
+    // What close writes into FCR: the FIFO on or off as open found it. FCR
+    // cannot be read back, so a FIFO found on gets this driver's trigger.
+    uint8_t fcr;
 };
 
 ComSlotSetup setups[COM_SLOTS] = {
-    {0x3F8, 4, 0x0C, {}},
-    {0x2F8, 3, 0x0B, {}},
+    {0x3F8, 4, 0x0C, {}, 0},
+    {0x2F8, 3, 0x0B, {}, 0},
 };
 
 uint8_t bit(uint16_t n) { return uint8_t(1u << n); }
@@ -106,11 +114,19 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
     save.dlm = inb(base + UART_DLM);
     outb(base + UART_LCR, save.lcr);
     save.ier = inb(base + UART_IER);
+    // Either FIFO bit set: the previous owner had the FIFO on.
+    setup.fcr = (inb(base + UART_IIR) & UART_IIR_FIFO_MASK) ? FCR_FIFO_ON : 0;
 
     if (farCodeIsNull(slot.savedVector)) {
         slot.savedVector = getVector(uint8_t(setup.vector));
         setVector(uint8_t(setup.vector), comEntryAddress(uint16_t(slotNumber)));
     }
+    // Only a 16550A answers both FIFO bits once its FIFO is on; an 8250 or a
+    // 16450 ignores the write, a 16550's FIFO does not work and goes off. The
+    // reset drops what came for the port's previous owner.
+    outb(base + UART_FCR, FCR_FIFO_ON | UART_FCR_CLEAR_RCVR);
+    if ((inb(base + UART_IIR) & UART_IIR_FIFO_MASK) != UART_IIR_FIFO_16550A)
+        outb(base + UART_FCR, 0);
     inb(base + UART_RX);
     outb(base + UART_MCR, MCR_OPEN);
     outb(base + UART_LCR, UART_LCR_WLEN8);
@@ -125,11 +141,11 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
 int16_t comClose(PortRecord* record)
 {
     ComSlot* slot = nullptr;
-    const UartSaveArea* saved = nullptr;
+    const ComSlotSetup* setup = nullptr;
     for (uint16_t i = 0; i < COM_SLOTS; i++) {
         if (slots[i].current && slots[i].current.offset == record->driverData) {
             slot = &slots[i];
-            saved = &setups[i].save;
+            setup = &setups[i];
         }
     }
     if (!slot) {
@@ -143,7 +159,7 @@ int16_t comClose(PortRecord* record)
         InterruptGuard guard;
         setVector(uint8_t(uart->vector), slot->savedVector);
         slot->savedVector = FarCode{0, 0};
-        const UartSaveArea& save = *saved;
+        const UartSaveArea& save = setup->save;
         restoreMaskBit(PIC_MASTER_DATA, mask.master, save.masterMask);
         if (mask.slave)
             restoreMaskBit(PIC_SLAVE_DATA, mask.slave, save.slaveMask);
@@ -152,6 +168,7 @@ int16_t comClose(PortRecord* record)
         outb(base + UART_DLM, save.dlm);
         outb(base + UART_LCR, save.lcr);
         outb(base + UART_MCR, save.mcr);
+        outb(base + UART_FCR, setup->fcr);
         outb(base + UART_IER, save.ier);
         // Only once the vector is back can no interrupt reach this record.
         slot->current = Near<UartRecord>{0};

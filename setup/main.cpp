@@ -24,7 +24,7 @@ bool nextKey(uint8_t& key)
     if (breakRequested())
         return false;
     key = dosReadKeyNoEcho();
-    return true;
+    return !breakRequested();
 }
 
 // Up to ANSWER_KEYS keys without echo; any other key beeps and counts, and

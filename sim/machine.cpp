@@ -91,7 +91,7 @@ Machine::Machine(Config config) : config_(std::move(config)), impl_(std::make_un
     for (int i = 0; i < 2; ++i) {
         im.uarts[i] = std::make_unique<Uart8250>(clock_, [this, i](bool level) {
             impl_->pic->setIrq(config_.uartIrq[i], level);
-        });
+        }, config_.uartChip[i]);
         Uart8250* uart = im.uarts[i].get();
         uint16_t base = config_.uartBase[i];
         mapPorts(base, 8, [uart, base](uint16_t port) { return uart->read(uint16_t(port - base)); },

@@ -13,11 +13,11 @@
 #include "pc/interrupts.h"
 #include "sim/clock.h"
 #include "sim/interrupt_watch.h"
+#include "sim/uart8250.h"
 #include "sim/video.h"
 
 namespace sim {
 
-class Uart8250;
 class Pic8259Pair;
 class Kbc8042;
 
@@ -37,6 +37,7 @@ struct Config {
     Time ioCost = 1 * US;           // virtual time each platform call takes
     uint16_t uartBase[2] = {0x3F8, 0x2F8}; // where COM1 and COM2 sit on the bus
     uint8_t uartIrq[2] = {4, 3};           // and the request lines they drive
+    UartChip uartChip[2] = {UartChip::I8250, UartChip::I8250}; // and which chip each one is
     bool mouseDriverPresent = true; // a mouse driver answers INT 33h; false: the vector is 0:0
     bool refuseResident = false;    // DOS refuses terminate-and-stay-resident
     // BREAK ON: DOS looks for Ctrl-Break and Ctrl-C at every INT 21h call,

@@ -1,4 +1,5 @@
-// 8250/16450 UART model; see uart8250.h for where it departs from the chip.
+// 8250-family UART model (8250/16450, 16550, 16550A); see uart8250.h for
+// where it departs from the chips.
 #include "sim/uart8250.h"
 
 namespace sim {
@@ -9,6 +10,10 @@ namespace {
 constexpr uint8_t LINE_ERRORS = UART_LSR_OE | UART_LSR_PE | UART_LSR_FE | UART_LSR_BI;
 constexpr uint8_t MSR_CTS = 0x10, MSR_DSR = 0x20, MSR_RI = 0x40, MSR_DCD = 0x80;
 constexpr int FRAME_BITS = 10; // start, 8 data, stop
+constexpr int TIMEOUT_FRAMES = 4;
+// The errors that travel with a byte through the receive FIFO (overrun
+// belongs to no byte).
+constexpr uint8_t BYTE_ERRORS = UART_LSR_PE | UART_LSR_FE | UART_LSR_BI;
 
 Time frameTime(uint32_t baud)
 {
@@ -17,8 +22,8 @@ Time frameTime(uint32_t baud)
 
 } // namespace
 
-Uart8250::Uart8250(Clock& clock, std::function<void(bool)> interruptOutput)
-    : clock_(clock), output_(std::move(interruptOutput))
+Uart8250::Uart8250(Clock& clock, std::function<void(bool)> interruptOutput, UartChip chip)
+    : clock_(clock), output_(std::move(interruptOutput)), chip_(chip)
 {
 }
 
@@ -26,6 +31,8 @@ Uart8250::~Uart8250()
 {
     if (shiftEvent_)
         clock_.cancel(shiftEvent_);
+    if (timeoutEvent_)
+        clock_.cancel(timeoutEvent_);
 }
 
 uint32_t Uart8250::baud() const
@@ -39,19 +46,35 @@ bool Uart8250::receiverReady() const
     return !(s_.lsr & UART_LSR_DR);
 }
 
+bool Uart8250::fifoMode() const
+{
+    return chip_ == UartChip::I16550A && (s_.fcr & UART_FCR_ENABLE_FIFO);
+}
+
+uint8_t Uart8250::triggerLevel() const
+{
+    static const uint8_t levels[4] = {1, 4, 8, 14};
+    return fifoMode() ? levels[(s_.fcr & UART_FCR_TRIGGER_MASK) >> 6] : 1;
+}
+
 void Uart8250::attach(SerialPeer* peer)
 {
     peer_ = peer;
 }
 
-// Priority order of the 8250: line status, received data, THR empty, modem
-// status (never pending here: the modem inputs do not change).
+// Priority order of the 8250: line status, received data (in FIFO mode: the
+// trigger level reached, else the time-out), THR empty, modem status (never
+// pending here: the modem inputs do not change).
 uint8_t Uart8250::identify() const
 {
     if ((s_.ier & UART_IER_RLSI) && (s_.lsr & LINE_ERRORS))
         return UART_IIR_RLSI;
-    if ((s_.ier & UART_IER_RDI) && (s_.lsr & UART_LSR_DR))
-        return UART_IIR_RDI;
+    if (s_.ier & UART_IER_RDI) {
+        if (s_.rxCount >= triggerLevel())
+            return UART_IIR_RDI;
+        if (s_.timeout)
+            return UART_IIR_RX_TIMEOUT;
+    }
     if ((s_.ier & UART_IER_THRI) && s_.threPending)
         return UART_IIR_THRI;
     return UART_IIR_NO_INT;
@@ -77,22 +100,41 @@ uint8_t Uart8250::read(uint16_t offset)
     case UART_RX: // also UART_DLL
         if (dlab)
             return s_.dll;
-        s_.lsr &= ~UART_LSR_DR;
+        if (s_.rxCount) {
+            s_.rbr = s_.rx[s_.rxFirst];
+            s_.rxFirst = uint8_t((s_.rxFirst + 1) % UART_RX_FIFO_SIZE);
+            --s_.rxCount;
+            // The next byte's errors show once it is at the top.
+            if (s_.rxCount)
+                s_.lsr |= s_.rxErrors[s_.rxFirst];
+            else
+                s_.lsr &= ~UART_LSR_DR;
+        }
         value = s_.rbr;
+        restartTimeout();
         break;
     case UART_IER: // also UART_DLM
         return dlab ? s_.dlm : s_.ier;
-    case UART_IIR:
-        value = identify();
-        if (value == UART_IIR_THRI)
+    case UART_IIR: {
+        uint8_t id = identify();
+        if (id == UART_IIR_THRI)
             s_.threPending = false;
+        value = id;
+        if (s_.fcr & UART_FCR_ENABLE_FIFO)
+            value |= chip_ == UartChip::I16550A ? UART_IIR_FIFO_16550A : UART_IIR_FIFO_16550;
         break;
+    }
     case UART_LCR:
         return s_.lcr;
     case UART_MCR:
         return s_.mcr;
     case UART_LSR:
         value = s_.lsr;
+        if (fifoMode()) {
+            for (uint8_t i = 0; i < s_.rxCount; ++i)
+                if (s_.rxErrors[(s_.rxFirst + i) % UART_RX_FIFO_SIZE])
+                    value |= UART_LSR_FIFOE;
+        }
         s_.lsr &= ~LINE_ERRORS;
         break;
     case UART_MSR:
@@ -138,16 +180,61 @@ void Uart8250::write(uint16_t offset, uint8_t value)
     case UART_MCR:
         s_.mcr = value & 0x1F;
         break;
+    case UART_FCR:
+        if (chip_ == UartChip::I8250)
+            return; // the 8250 and 16450 have no FIFO control there
+        writeFcr(value);
+        break;
     case UART_SCR:
         s_.scr = value;
         break;
-    default: // IIR (no FIFO control on this chip), LSR and MSR are not writable
+    default: // LSR and MSR are not writable
         return;
     }
     // A byte that waited for a bit clock can go now.
     if (s_.shifting && !shiftEvent_)
         scheduleShift();
     updateInterrupt();
+}
+
+void Uart8250::writeFcr(uint8_t value)
+{
+    bool wasOn = s_.fcr & UART_FCR_ENABLE_FIFO;
+    bool on = value & UART_FCR_ENABLE_FIFO;
+    // Switching between FIFO and 16450 mode empties the FIFOs; without the
+    // enable bit the other bits are not taken.
+    if (wasOn != on || (on && (value & UART_FCR_CLEAR_RCVR)))
+        clearReceiver();
+    if (on && (value & UART_FCR_CLEAR_XMIT) && !(s_.lsr & UART_LSR_THRE)) {
+        s_.lsr |= UART_LSR_THRE;
+        s_.threPending = true;
+    }
+    s_.fcr = on ? uint8_t(value & (UART_FCR_ENABLE_FIFO | UART_FCR_TRIGGER_MASK)) : 0;
+    restartTimeout();
+}
+
+void Uart8250::clearReceiver()
+{
+    s_.rxCount = 0;
+    s_.lsr &= ~UART_LSR_DR;
+}
+
+// The time-out counts from the last byte in or out of the receive FIFO,
+// while it holds any.
+void Uart8250::restartTimeout()
+{
+    s_.timeout = false;
+    if (timeoutEvent_)
+        clock_.cancel(timeoutEvent_);
+    timeoutEvent_ = 0;
+    uint32_t rate = baud();
+    if (!fifoMode() || !s_.rxCount || !rate)
+        return;
+    timeoutEvent_ = clock_.schedule(clock_.now() + TIMEOUT_FRAMES * frameTime(rate), [this] {
+        timeoutEvent_ = 0;
+        s_.timeout = true;
+        updateInterrupt();
+    });
 }
 
 void Uart8250::loadThr(uint8_t value)
@@ -212,10 +299,24 @@ void Uart8250::receive(uint8_t byte, uint32_t senderBaud)
 
 void Uart8250::deliver(uint8_t byte, uint8_t errors)
 {
-    if (s_.lsr & UART_LSR_DR)
+    uint8_t capacity = fifoMode() ? uint8_t(UART_RX_FIFO_SIZE) : uint8_t(1);
+    if (s_.rxCount == capacity) {
         s_.lsr |= UART_LSR_OE;
-    s_.rbr = byte;
-    s_.lsr |= UART_LSR_DR | errors;
+        if (fifoMode()) {
+            // The byte stays in the shift register until the next one
+            // overwrites it: it never reaches the FIFO.
+            updateInterrupt();
+            return;
+        }
+        s_.rxCount = 0; // the 16450's RBR takes the newer byte
+    }
+    uint8_t at = uint8_t((s_.rxFirst + s_.rxCount) % UART_RX_FIFO_SIZE);
+    s_.rx[at] = byte;
+    s_.rxErrors[at] = uint8_t(errors & BYTE_ERRORS);
+    if (++s_.rxCount == 1)
+        s_.lsr |= errors;
+    s_.lsr |= UART_LSR_DR;
+    restartTimeout();
     updateInterrupt();
 }
 

@@ -37,23 +37,44 @@ def reports_sent():
     return (hold - 1) // interval + 1 + 1
 
 
-def measure(cycles, build, script, panels):
+def write_stream_script():
+    """The touch script of the stream (twice, GAP apart): a temporary file the caller removes."""
+    handle, script = tempfile.mkstemp(suffix=".txt", prefix="stream-")
+    with os.fdopen(handle, "w") as f:
+        touch = "touch 320 100\nhold %ds\nlift\n" % STREAM_SECONDS
+        f.write("wait %ds\nrate %d\n%swait %ds\n%s" % (START_AFTER, RATE, touch, GAP, touch))
+    return script
+
+
+def measure(cycles, build, script, panels, between=(), meter_args="", nullmodem=None):
+    """Processed reports (None without a result) and a note; `between` are
+    programs run after KORIN and before LOSSMTR (their outputs end the note),
+    `meter_args` more of LOSSMTR's arguments, `nullmodem` more of DOSBox's
+    nullmodem options."""
     stream = {"args": ["--baud", str(BAUD)], "script": script}
+    if nullmodem:
+        stream["nullmodem"] = nullmodem
     scenario = {
         "cycles": cycles if cycles == "max" else int(cycles),
         "timeout": START_AFTER + 2 * STREAM_SECONDS + GAP + 300,
         "serial": {str(n): stream for n in range(1, panels + 1)},
-        "steps": [{"run": "KORIN.EXE"},
-                  {"run": "LOSSMTR.EXE %d %d" % (START_AFTER + 2 * STREAM_SECONDS + GAP + 60, panels)}],
+        "steps": [{"run": "KORIN.EXE"}] + [{"run": program} for program in between] +
+                 [{"run": "LOSSMTR.EXE %d %d%s" % (START_AFTER + 2 * STREAM_SECONDS + GAP + 60, panels, meter_args)}],
     }
     try:
-        korin, meter = dosbox_run.run(scenario, build, "lost%s" % cycles)
+        outputs = dosbox_run.run(scenario, build, "lost%s" % cycles)
     except RuntimeError as e:
         return None, "no result: %s" % str(e).strip().split("\n")[-1]
-    m = re.search(r"reports (\d+) cut (\d+) bytes (\d+) fullest (\d+) lift (yes|no)", meter or "")
+    korin, meter = outputs[0], outputs[-1]
+    m = re.search(r"reports (\d+) cut (\d+) bytes (\d+) fullest (\d+) lift (yes|no)( held \d+)?", meter or "")
     if "Driver installed" not in (korin or "") or not m:
         return None, "no result (KORIN: %r, LOSSMTR: %r)" % (korin, meter)
-    return int(m.group(1)), "cut %s, fullest capture %s bytes, lift seen: %s" % (m.group(2), m.group(4), m.group(5))
+    note = "cut %s, fullest capture %s bytes, lift seen: %s" % (m.group(2), m.group(4), m.group(5))
+    if m.group(6):
+        note += ", interrupts%s times" % m.group(6)
+    for out in outputs[1:-1]:
+        note += "; %s" % (out or "").strip()
+    return int(m.group(1)), note
 
 
 def main():
@@ -64,10 +85,7 @@ def main():
     args = parser.parse_args()
     build = dosbox_run.prepared_build(args)
 
-    handle, script = tempfile.mkstemp(suffix=".txt", prefix="stream-")
-    with os.fdopen(handle, "w") as f:
-        touch = "touch 320 100\nhold %ds\nlift\n" % STREAM_SECONDS
-        f.write("wait %ds\nrate %d\n%swait %ds\n%s" % (START_AFTER, RATE, touch, GAP, touch))
+    script = write_stream_script()
     sent = reports_sent()
     settings = [c.strip() for c in args.cycles.split(",") if c.strip()]
     results = {}

@@ -11,7 +11,8 @@ A scenario is a JSON file:
     "timeout": 60,                       seconds for the whole DOSBox run
     "serial": {                          ports without an entry are disabled
       "1": {"args": ["--baud", "9600"],  extra touchemu options
-            "script": "touch.txt"}       touch script, relative to the scenario
+            "script": "touch.txt",       touch script, relative to the scenario
+            "nullmodem": "rxdelay:0"}    more of DOSBox's nullmodem options
     },
     "files": {"KORIN.INI": "text"},      written to C: with CR LF line ends
     "copies": {"TS/X.EXE": "@bin/X.EXE"} more files; @bin/ is the DOS build's bin
@@ -173,10 +174,11 @@ def build_batch(steps, window):
     return dos_lines("\n".join(lines) + "\n"), runs
 
 
-def dosbox_config(drive, cycles, ports, drives=None, floppy=None, machine="svga_s3"):
+def dosbox_config(drive, cycles, ports, drives=None, floppy=None, machine="svga_s3", nullmodem=None):
     serial = {n: "disabled" for n in ("1", "2", "3", "4")}
     for n, port in ports.items():
-        serial[n] = "nullmodem server:127.0.0.1 port:%d transparent:1" % port
+        options = (nullmodem or {}).get(n)
+        serial[n] = "nullmodem server:127.0.0.1 port:%d transparent:1%s" % (port, " " + options if options else "")
     cycles = "max" if cycles == "max" else "fixed %d" % int(cycles)
     # The batch runs from a file: DOSBox's [autoexec] holds only a few lines.
     autoexec = ["mount c \"%s\"" % drive]
@@ -260,7 +262,8 @@ def run(args):
         with open(conf, "w") as f:
             f.write(dosbox_config(drive, scenario.get("cycles", "max"),
                                   {n: e.port for n, e in emulators.items()}, drives, floppy,
-                                  scenario.get("machine", "svga_s3")))
+                                  scenario.get("machine", "svga_s3"),
+                                  {n: s.get("nullmodem") for n, s in scenario.get("serial", {}).items()}))
         env = dict(os.environ, HOME=work)
         if window:
             # DOSBox 0.74 finds no video driver of its own under Xvfb.

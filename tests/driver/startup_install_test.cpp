@@ -1,6 +1,6 @@
 // KORIN's installation: the panel list, the settings file, the INT 33h entry
 // and the resident exit, as a client program sees them afterwards; and the
-// paths on which installation gives up.
+// paths on which installation gives up; a 16550A panel port.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -256,6 +256,66 @@ TEST(Install, WithAPs2PanelTouchesMoveTheCursorAndPressButtonsAndASecondKorinSho
     pc.play(aux, "raw 1024 1024\nlift\n", 50 * sim::MS);
     EXPECT_EQ(pc.mouse(3).cx, 320);
     EXPECT_EQ(pc.mouse(5, 0).bx, 2);
+}
+
+// A tap (a touched report and its lift-off, 10 bytes at 9600 baud) that
+// arrives while a program holds interrupts off for 15 ms.
+void tapWhileInterruptsAreOff(Pc& pc, sim::ControllerLink& panel)
+{
+    pc.m.setInterruptFlag(false);
+    pc.play(panel, "raw 256 1024\nlift\n", 15 * sim::MS);
+    pc.m.setInterruptFlag(true);
+    pc.m.wait(5 * sim::MS);
+}
+
+TEST(Install, OnA16550AATapWhileInterruptsAreOffStillPressesAndReleasesOnAn8250ItIsLost)
+{
+    struct Case {
+        sim::UartChip chip;
+        uint16_t taps; // presses and releases the client counts
+    };
+    const Case cases[] = {{sim::UartChip::I16550A, 1}, {sim::UartChip::I8250, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip == sim::UartChip::I16550A ? "16550A" : "8250");
+        sim::Config config;
+        config.uartChip[0] = c.chip;
+        Pc pc(config);
+        sim::ControllerLink& com1 = pc.serial(0);
+        ASSERT_TRUE(pc.run("KORIN").resident);
+        EXPECT_EQ(pc.m.uart(0).fifoMode(), c.chip == sim::UartChip::I16550A);
+
+        tapWhileInterruptsAreOff(pc, com1);
+        EXPECT_EQ(pc.mouse(5, 0).bx, c.taps);
+        Regs released = pc.mouse(6, 0);
+        EXPECT_EQ(released.bx, c.taps);
+        if (c.taps) {
+            EXPECT_EQ(released.cx, 80);
+            EXPECT_EQ(released.dx, 99);
+        }
+        // With interrupts on, touches work on either chip.
+        pc.play(com1, "raw 1024 1024\nwait 100ms\nlift\n", 20 * sim::MS);
+        Regs down = pc.mouse(3);
+        EXPECT_EQ(down.bx, 1);
+        EXPECT_EQ(down.cx, 320);
+    }
+}
+
+// A second KORIN's -i opens and closes the resident driver's port: the FIFO
+// it finds on stays on.
+TEST(Install, KorinDashIHandsTheResidentDriversPortBackWithItsFifoOn)
+{
+    sim::Config config;
+    config.uartChip[0] = sim::UartChip::I16550A;
+    Pc pc(config);
+    sim::ControllerLink& com1 = pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    std::string info = pc.out("KORIN -i");
+    EXPECT_NE(info.find("COM1:\tMapping: (0,0)-(1000,1000) 0\n\tModel:"), std::string::npos) << info;
+    EXPECT_TRUE(pc.m.uart(0).fifoMode());
+    EXPECT_EQ(pc.m.uart(0).state().fcr & UART_FCR_TRIGGER_MASK, UART_FCR_TRIGGER_1);
+    tapWhileInterruptsAreOff(pc, com1);
+    EXPECT_EQ(pc.mouse(5, 0).bx, 1);
+    EXPECT_EQ(pc.mouse(6, 0).bx, 1);
 }
 
 // A client's event handler that calls INT 33h itself, as programs do.

@@ -1,7 +1,8 @@
 // The serial driver over the simulated PC: environment overrides, the state
 // open changes and close puts back, reception through the interrupt,
 // interrupt-driven transmission, shared lines, the slave controller's end of
-// interrupt, and one port's interrupt nesting in the other's callback.
+// interrupt, one port's interrupt nesting in the other's callback, and the
+// 16550A's FIFO.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -464,6 +465,111 @@ TEST_F(SerialTraffic, TheControllerAnswersJThroughTheQueue)
     ASSERT_FALSE(link.controller().frames().empty());
     EXPECT_EQ(link.controller().frames().back().letter, 'J');
     portClose(h);
+}
+
+// The 16550A's FIFO: on while the port is open, with a receive trigger of one
+// byte; as found once it is closed.
+const char* chipName(sim::UartChip chip)
+{
+    switch (chip) {
+    case sim::UartChip::I8250:
+        return "8250";
+    case sim::UartChip::I16550:
+        return "16550";
+    case sim::UartChip::I16550A:
+        return "16550A";
+    }
+    return "?";
+}
+
+// Bytes that arrive at 19200 baud, one frame apart, from now on.
+void burst(sim::Machine& m, int uart, const std::vector<uint8_t>& bytes)
+{
+    const sim::Time frame = 10 * sim::SECOND / 19200;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        m.clock().schedule(m.clock().now() + (i + 1) * frame,
+                           [&m, uart, b = bytes[i]] { m.uart(uart).receive(b, 19200); });
+}
+
+TEST(SerialFifo, ABurstOfSixteenWithInterruptsHeldOffIsAllQueuedOnlyWithAWorkingFifo)
+{
+    std::vector<uint8_t> sent;
+    for (int i = 0; i < 16; ++i)
+        sent.push_back(uint8_t(0x40 + i));
+    struct Case {
+        sim::UartChip chip;
+        std::vector<uint8_t> queued;
+        bool overrun;
+    };
+    const Case cases[] = {
+        {sim::UartChip::I16550A, sent, false},
+        {sim::UartChip::I8250, {sent.back()}, true},
+        {sim::UartChip::I16550, {sent.back()}, true},
+    };
+    for (const Case& c : cases) {
+        sim::Config config;
+        config.uartChip[0] = c.chip;
+        sim::Machine m(config);
+        registerDrivers();
+        PortHandle h = portOpen("COM1", 0);
+        ASSERT_EQ(portIoctl(h, PORT_SET_DIVISOR, 6, 0), 0);
+        cli();
+        burst(m, 0, sent);
+        m.wait(10 * sim::MS); // 16 frames take 8.3 ms
+        EXPECT_EQ((m.uart(0).state().lsr & UART_LSR_OE) != 0, c.overrun) << chipName(c.chip);
+        sti();
+        m.wait(1 * sim::MS);
+        uint8_t buffer[32];
+        int16_t n = portRead(h, buffer, sizeof buffer);
+        EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + (n > 0 ? n : 0)), c.queued) << chipName(c.chip);
+        EXPECT_EQ(m.pic().isr(Pic::MASTER), 0) << chipName(c.chip);
+        portClose(h);
+    }
+}
+
+TEST(SerialFifo, OpenTurnsAWorkingFifoOnWithTriggerOneAndCloseLeavesItAsFound)
+{
+    struct Case {
+        const char* what;
+        sim::UartChip chip;
+        uint8_t fcrBefore; // what the other program wrote into FCR
+        bool fifoWhileOpen;
+    };
+    const Case cases[] = {
+        {"16550A, FIFO off", sim::UartChip::I16550A, 0, true},
+        {"16550A, FIFO on at 14 bytes", sim::UartChip::I16550A, UART_FCR_ENABLE_FIFO | UART_FCR_TRIGGER_14, true},
+        {"16550, FIFO off", sim::UartChip::I16550, 0, false},
+        {"16550, FIFO on", sim::UartChip::I16550, UART_FCR_ENABLE_FIFO, false},
+        {"8250", sim::UartChip::I8250, 0, false},
+    };
+    for (const Case& c : cases) {
+        sim::Config config;
+        config.uartChip[0] = c.chip;
+        sim::Machine m(config);
+        cbLog = CallbackLog{};
+        cbMachine = &m;
+        registerDrivers();
+        m.out(0x3F8 + UART_FCR, c.fcrBefore);
+        bool fifoBefore = m.uart(0).state().fcr & UART_FCR_ENABLE_FIFO;
+        // Bytes for the program that had the port: not this one's.
+        for (uint8_t b : {'o', 'l', 'd'})
+            m.uart(0).receive(b, 9600);
+        LineState before = lineState(m, 0, 0x0C);
+
+        PortHandle h = portOpen("COM1", 0);
+        ASSERT_GE(h, 0) << c.what;
+        EXPECT_EQ(m.uart(0).fifoMode(), c.fifoWhileOpen) << c.what;
+        EXPECT_EQ(m.uart(0).state().fcr & UART_FCR_TRIGGER_MASK, UART_FCR_TRIGGER_1) << c.what;
+        EXPECT_EQ(portIoctl(h, PORT_SET_CALLBACK, nearCodeOf(onCom1), uint16_t(h)), 0);
+        // Each byte interrupts at once, well before a 4-frame time-out.
+        m.uart(0).receive('n', 9600);
+        m.wait(1 * sim::MS);
+        EXPECT_EQ(cbLog.bytes[0], std::vector<uint8_t>{'n'}) << c.what;
+
+        EXPECT_EQ(portClose(h), 0) << c.what;
+        EXPECT_EQ(bool(m.uart(0).state().fcr & UART_FCR_ENABLE_FIFO), fifoBefore) << c.what;
+        EXPECT_EQ(lineState(m, 0, 0x0C), before) << c.what;
+    }
 }
 
 } // namespace

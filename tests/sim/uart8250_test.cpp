@@ -1,4 +1,5 @@
-// Register-level scenarios for the 8250 model: what the serial driver relies on.
+// Register-level scenarios for the 8250-family model: what the serial driver
+// relies on, and the 16550A's receive FIFO.
 #include "sim/uart8250.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,198 @@ TEST_F(UartTest, LoopbackReturnsTransmittedBytesAndKeepsTheLineQuiet)
     EXPECT_EQ(iir(), UART_IIR_RDI);
     EXPECT_FALSE(line);
     EXPECT_EQ(uart.read(UART_RX), 'L');
+}
+
+// The 16550A's receive FIFO, and the two chips that have none that works.
+class FifoTest : public ::testing::Test {
+protected:
+    void step(Time t) { clock.advanceTo(clock.now() + t); }
+    uint8_t iir() { return uart.read(UART_IIR); }
+    // A byte in from the line, one frame after the last at 9600 baud.
+    void arrive(uint8_t byte)
+    {
+        step(FRAME);
+        uart.receive(byte, 9600);
+    }
+    void enable(uint8_t fcr)
+    {
+        uart.write(UART_FCR, fcr);
+        uart.write(UART_MCR, UART_MCR_OUT2);
+        uart.write(UART_IER, UART_IER_RDI);
+    }
+
+    static constexpr Time FRAME = 1041667; // 10 bits at 9600 baud, in ns
+    Clock clock;
+    bool line = false;
+    Uart8250 uart{clock, [this](bool level) { line = level; }, UartChip::I16550A};
+};
+
+TEST(UartFifoBits, IirBitsSixAndSevenTellTheChipsApartWhileTheFifoIsEnabled)
+{
+    struct Case {
+        UartChip chip;
+        uint8_t enabled; // IIR with nothing pending after FCR = 07h
+    };
+    const Case cases[] = {
+        {UartChip::I8250, UART_IIR_NO_INT},
+        {UartChip::I16550, UART_IIR_FIFO_16550 | UART_IIR_NO_INT},
+        {UartChip::I16550A, UART_IIR_FIFO_16550A | UART_IIR_NO_INT},
+    };
+    for (const Case& c : cases) {
+        Clock clock;
+        Uart8250 uart{clock, nullptr, c.chip};
+        EXPECT_EQ(uart.read(UART_IIR), UART_IIR_NO_INT) << int(c.chip) << ": off after reset";
+        uart.write(UART_FCR, UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_RCVR | UART_FCR_CLEAR_XMIT);
+        EXPECT_EQ(uart.read(UART_IIR), c.enabled) << int(c.chip);
+        uart.write(UART_IER, UART_IER_THRI);
+        EXPECT_EQ(uart.read(UART_IIR), (c.enabled & ~UART_IIR_NO_INT) | UART_IIR_THRI) << int(c.chip);
+        EXPECT_EQ(uart.read(UART_IIR), c.enabled) << int(c.chip) << ": the THR-empty read cleared it";
+        uart.write(UART_FCR, 0);
+        EXPECT_EQ(uart.read(UART_IIR), UART_IIR_NO_INT) << int(c.chip);
+        EXPECT_EQ(uart.fifoMode(), false);
+    }
+}
+
+TEST_F(FifoTest, SixteenBytesWaitInOrderAndTheSeventeenthIsAnOverrun)
+{
+    enable(UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_RCVR | UART_FCR_TRIGGER_1);
+    for (int i = 0; i < 17; ++i)
+        arrive(uint8_t('a' + i));
+    EXPECT_TRUE(line);
+    EXPECT_EQ(uart.read(UART_LSR) & (UART_LSR_OE | UART_LSR_DR), UART_LSR_OE | UART_LSR_DR);
+    std::vector<uint8_t> read;
+    while (uart.read(UART_LSR) & UART_LSR_DR) {
+        EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_RDI) << "trigger 1: up while a byte waits";
+        read.push_back(uart.read(UART_RX));
+    }
+    EXPECT_EQ(read, (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n',
+                                          'o', 'p'}));
+    EXPECT_FALSE(line);
+    EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_NO_INT);
+}
+
+// Without a FIFO that works, RBR takes each byte over the one before.
+TEST(UartFifoBits, WithoutAWorkingFifoABurstLeavesTheLastByteAndAnOverrun)
+{
+    struct Case {
+        const char* what;
+        UartChip chip;
+        uint8_t fcr;
+    };
+    const Case cases[] = {
+        {"8250", UartChip::I8250, UART_FCR_ENABLE_FIFO},
+        {"16550", UartChip::I16550, UART_FCR_ENABLE_FIFO},
+        {"16550A with its FIFO off", UartChip::I16550A, 0},
+    };
+    for (const Case& c : cases) {
+        Clock clock;
+        Uart8250 uart{clock, nullptr, c.chip};
+        uart.write(UART_FCR, c.fcr);
+        for (int i = 0; i < 16; ++i)
+            uart.receive(uint8_t('a' + i), 9600);
+        EXPECT_EQ(uart.read(UART_LSR) & (UART_LSR_OE | UART_LSR_DR), UART_LSR_OE | UART_LSR_DR) << c.what;
+        EXPECT_EQ(uart.read(UART_RX), 'p') << c.what;
+        EXPECT_TRUE(uart.receiverReady()) << c.what;
+    }
+}
+
+TEST_F(FifoTest, TheInterruptWaitsForTheTriggerLevel)
+{
+    const std::pair<uint8_t, int> triggers[] = {
+        {UART_FCR_TRIGGER_4, 4}, {UART_FCR_TRIGGER_8, 8}, {UART_FCR_TRIGGER_14, 14}};
+    for (auto [bits, level] : triggers) {
+        enable(UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_RCVR | bits);
+        for (int i = 1; i < level; ++i)
+            arrive(uint8_t(i));
+        EXPECT_FALSE(line) << level;
+        EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_NO_INT) << level;
+        arrive(uint8_t(level));
+        EXPECT_TRUE(line) << level;
+        EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_RDI) << level;
+        uart.read(UART_RX); // below the level again
+        EXPECT_FALSE(line) << level;
+    }
+}
+
+TEST_F(FifoTest, BytesBelowTheTriggerLevelRaiseTheTimeOutAfterFourIdleFrames)
+{
+    enable(UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_RCVR | UART_FCR_TRIGGER_4);
+    arrive('x');
+    step(2 * FRAME);
+    arrive('y'); // three frames later: a byte coming in starts the count again
+    step(4 * FRAME - 1);
+    EXPECT_FALSE(line);
+    step(1);
+    EXPECT_TRUE(line);
+    EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_RX_TIMEOUT);
+    EXPECT_EQ(iir() & UART_IIR_ID, UART_IIR_RDI) << "what the driver's mask makes of it";
+
+    EXPECT_EQ(uart.read(UART_RX), 'x');
+    EXPECT_FALSE(line) << "a read ends the time-out";
+    step(4 * FRAME);
+    EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_RX_TIMEOUT) << "and starts its count again";
+    EXPECT_EQ(uart.read(UART_RX), 'y');
+    step(8 * FRAME);
+    EXPECT_FALSE(line) << "an empty FIFO has no time-out";
+    EXPECT_EQ(iir(), UART_IIR_FIFO_16550A | UART_IIR_NO_INT);
+}
+
+TEST_F(FifoTest, TheResetBitsEmptyTheFifosAndTheEnableBitSwitchesModes)
+{
+    uart.receive('r', 9600); // in RBR, 16450 mode
+    uart.write(UART_FCR, UART_FCR_ENABLE_FIFO | UART_FCR_TRIGGER_4);
+    EXPECT_TRUE(uart.receiverReady()) << "switching to FIFO mode empties the receiver";
+    enable(UART_FCR_ENABLE_FIFO | UART_FCR_TRIGGER_4);
+    for (uint8_t b : {1, 2, 3, 4, 5})
+        arrive(b);
+    EXPECT_TRUE(line);
+
+    uart.write(UART_FCR, UART_FCR_ENABLE_FIFO | UART_FCR_TRIGGER_4); // no reset bit: nothing happens
+    EXPECT_FALSE(uart.receiverReady());
+    uart.write(UART_FCR, UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_RCVR | UART_FCR_TRIGGER_4);
+    EXPECT_TRUE(uart.receiverReady());
+    EXPECT_FALSE(line);
+    step(8 * FRAME);
+    EXPECT_FALSE(line) << "nothing left to time out";
+    EXPECT_TRUE(uart.fifoMode());
+    for (uint8_t b : {6, 7, 8})
+        arrive(b);
+    EXPECT_FALSE(line) << "the trigger level stayed 4";
+    arrive(9);
+    EXPECT_TRUE(line);
+
+    uart.write(UART_FCR, UART_FCR_CLEAR_RCVR); // without the enable bit: 16450 mode, emptied
+    EXPECT_FALSE(uart.fifoMode());
+    EXPECT_TRUE(uart.receiverReady());
+    EXPECT_FALSE(line);
+
+    // The transmit reset drops a byte that waits in THR, not the one going out.
+    RecordingPeer peer{clock};
+    uart.attach(&peer);
+    uart.write(UART_FCR, UART_FCR_ENABLE_FIFO);
+    uart.write(UART_TX, 'A');
+    uart.write(UART_TX, 'B');
+    EXPECT_FALSE(uart.read(UART_LSR) & UART_LSR_THRE);
+    uart.write(UART_FCR, UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_XMIT);
+    EXPECT_TRUE(uart.read(UART_LSR) & UART_LSR_THRE);
+    step(3 * FRAME);
+    EXPECT_EQ(peer.bytes, std::vector<uint8_t>{'A'});
+}
+
+TEST_F(FifoTest, AByteWithAnErrorShowsItInLsrWhenItReachesTheTop)
+{
+    enable(UART_FCR_ENABLE_FIFO | UART_FCR_CLEAR_RCVR);
+    uart.receive('1', 9600);
+    uart.receive('2', 4800); // framing error
+    uart.receive('3', 9600);
+    uint8_t lsr = uart.read(UART_LSR);
+    EXPECT_EQ(lsr & (UART_LSR_FE | UART_LSR_FIFOE | UART_LSR_DR), UART_LSR_FIFOE | UART_LSR_DR);
+    EXPECT_EQ(uart.read(UART_RX), '1');
+    EXPECT_EQ(uart.read(UART_LSR) & (UART_LSR_FE | UART_LSR_FIFOE), UART_LSR_FE | UART_LSR_FIFOE);
+    EXPECT_EQ(uart.read(UART_LSR) & (UART_LSR_FE | UART_LSR_FIFOE), UART_LSR_FIFOE) << "the read cleared FE";
+    uart.read(UART_RX);
+    EXPECT_EQ(uart.read(UART_LSR) & (UART_LSR_FE | UART_LSR_FIFOE | UART_LSR_DR), UART_LSR_DR);
+    EXPECT_EQ(uart.read(UART_RX), '3');
 }
 
 } // namespace

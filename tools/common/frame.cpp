@@ -281,8 +281,14 @@ int calibrationLoop(const ToolProcedure& tool)
     timerStart(ANIMATION_TICK);
     Completion result = {TOOL_OK, nullptr};
     for (;;) {
-        // Ctrl-Break and Ctrl-C count as Esc.
-        if (breakRequested() || (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC)) {
+        // Ctrl-Break and Ctrl-C count as Esc, also when their key arrives
+        // after breakRequested looked.
+        bool escape = breakRequested();
+        if (!escape && biosKeyAvailable()) {
+            uint16_t key = biosReadKey();
+            escape = (key & 0xFF) == KEY_ESC || isBreakKey(key);
+        }
+        if (escape) {
             sendEndLetter(tool.endLetter);
             result.exitCode = TOOL_USER_BREAK;
             break;

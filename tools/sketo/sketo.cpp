@@ -160,8 +160,9 @@ int drawTest()
     // Ctrl-Break and Ctrl-C end the test as Esc does.
     while (!exitRequested && !breakRequested()) {
         if (biosKeyAvailable()) {
-            uint8_t key = uint8_t(biosReadKey());
-            if (key == KEY_ESC)
+            uint16_t bios = biosReadKey();
+            uint8_t key = uint8_t(bios);
+            if (key == KEY_ESC || isBreakKey(bios))
                 break;
             if (key == ' ')
                 clearScreen();
