@@ -1,12 +1,16 @@
 # Linking of DOS executables: ld with a per-program script generated from
 # pc/dos/program.ld, objcopy to a flat image, mzwrap into bin/<EXE>.EXE.
-#   dos_link(target EXE_NAME STARTUP_LIST)
+#   dos_link(target EXE_NAME STARTUP_LIST [RESIDENT])
 # STARTUP_LIST names source files whose code, constants and data are needed
 # only before a resident program goes resident: they are linked after the
-# static data, which the program keeps, so that DOS gets them back.
+# static data, which the program keeps, so that DOS gets them back. A
+# RESIDENT program's header asks only for what its start-up needs
+# (SUITE_DOS_ARGUMENTS for the command line and environment), so that
+# LOADHIGH finds an upper memory block for it.
 
 set(SUITE_MZWRAP "" CACHE FILEPATH "the host's mzwrap tool")
 set(SUITE_DOS_STACK 8192 CACHE STRING "bytes of stack every DOS program keeps below FFFFh")
+set(SUITE_DOS_ARGUMENTS 4096 CACHE STRING "bytes a resident program asks for its command line and environment")
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # For size (in 16-bit code every 32-bit operation and address costs a prefix
 # byte): arguments in registers, small structures (FarPtr, FarCode) returned
@@ -22,6 +26,10 @@ if(NOT SUITE_MZWRAP)
 endif()
 
 function(dos_link target exe startup)
+  set(compact "")
+  if(ARGN STREQUAL "RESIDENT")
+    set(compact --compact ${SUITE_DOS_ARGUMENTS})
+  endif()
   set(patterns "")
   set(DOS_STARTUP_INPUT "")
   set(DOS_STARTUP_DATA "")
@@ -49,6 +57,6 @@ function(dos_link target exe startup)
     --defsym=__stack_reserve=${SUITE_DOS_STACK} -Map=${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary ${elf} ${flat}
-    COMMAND ${SUITE_MZWRAP} ${flat} ${SUITE_DOS_BIN}/${exe}.EXE --elf ${elf} --stack ${SUITE_DOS_STACK}
+    COMMAND ${SUITE_MZWRAP} ${flat} ${SUITE_DOS_BIN}/${exe}.EXE --elf ${elf} --stack ${SUITE_DOS_STACK} ${compact}
     VERBATIM)
 endfunction()

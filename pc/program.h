@@ -10,3 +10,8 @@
 // below a 386 it prints this text (up to its '$', for DOS's print call) and
 // ends with PROCESSOR_EXIT_CODE.
 extern "C" const char processorRequiredMessage[];
+
+// What the start-up ends a program with when the memory DOS gave it has no
+// room for its command line and environment below its stack (nothing has
+// run yet, nothing is hooked).
+enum : uint8_t { NOT_ENOUGH_MEMORY_EXIT_CODE = 8 };

@@ -31,6 +31,20 @@ startup:
     je below386
     testw $0xF000, %cx
     jz below386
+    // The stack goes to the top of the memory DOS gave, at most the whole
+    // segment: a program whose header asks for less than 64 KiB (a resident
+    // one, for LOADHIGH) gets its stack inside its block. The PSP's word at
+    // 2 is the segment past that memory.
+    movw %cs:2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    movw $0xFFFE, %sp
+    cmpw $0x1000, %ax
+    jae 2f
+    shlw $4, %ax
+    subw $2, %ax
+    movw %ax, %sp
+2:
     // The upper half of ESP is undefined under DOS, and the compiler
     // addresses the stack through ESP.
     movzwl %sp, %esp

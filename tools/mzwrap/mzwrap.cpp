@@ -1,8 +1,12 @@
 // Wraps a flat real-mode program image (linked at offset 100h) in a minimal
 // MZ header, so that DOS loads it with CS = DS = SS = the program segment
 // prefix, IP = 100h, SP = FFFEh, and gives it exactly one 64 KiB segment.
+// With --compact the header asks only for the image, the stack and BYTES
+// for the command line and environment, and takes more where DOS has it
+// (the start-up puts the stack at the top of what it got): a resident
+// program then loads into an upper memory block that holds that much.
 //
-//   mzwrap IMAGE.bin OUT.EXE [--elf PROGRAM.elf] [--stack BYTES]
+//   mzwrap IMAGE.bin OUT.EXE [--elf PROGRAM.elf] [--stack BYTES] [--compact BYTES]
 //
 // With --elf it reads the linker's symbols for the end of static data and
 // the end of the program, prints the sizes and fails when the program and
@@ -75,7 +79,7 @@ void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: mzwrap IMAGE.bin OUT.EXE [--elf PROGRAM.elf] [--stack BYTES]\n");
+    std::fprintf(stderr, "usage: mzwrap IMAGE.bin OUT.EXE [--elf PROGRAM.elf] [--stack BYTES] [--compact BYTES]\n");
     return 2;
 }
 
@@ -86,12 +90,15 @@ int main(int argc, char** argv)
     std::vector<std::string> positional;
     std::string elfPath;
     uint32_t stack = 0;
+    uint32_t compactArguments = 0; // 0: the whole segment
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--elf" && i + 1 < argc)
             elfPath = argv[++i];
         else if (a == "--stack" && i + 1 < argc)
             stack = uint32_t(std::strtoul(argv[++i], nullptr, 0));
+        else if (a == "--compact" && i + 1 < argc)
+            compactArguments = uint32_t(std::strtoul(argv[++i], nullptr, 0));
         else if (a.size() > 1 && a[0] == '-')
             return usage();
         else
@@ -129,7 +136,14 @@ int main(int argc, char** argv)
     // DOS gives the program the PSP, the load image and minalloc paragraphs;
     // with maxalloc = minalloc it leaves the rest of memory to a child.
     uint32_t imageParagraphs = (uint32_t(image.size()) + 15) / 16;
-    uint32_t extra = SEGMENT_BYTES / 16 - LOAD_OFFSET / 16 - imageParagraphs;
+    uint32_t wanted = SEGMENT_BYTES;
+    if (compactArguments) {
+        uint32_t least = (programEnd + compactArguments + stack + 15) / 16 * 16;
+        wanted = std::min(least, SEGMENT_BYTES);
+    }
+    uint32_t extra = wanted / 16 - LOAD_OFFSET / 16 - imageParagraphs;
+    uint32_t maxalloc = compactArguments ? 0xFFFF : extra;
+    uint32_t sp = wanted - 2;
     uint32_t fileSize = HEADER_BYTES + uint32_t(image.size());
 
     std::vector<uint8_t> header(HEADER_BYTES, 0);
@@ -140,9 +154,9 @@ int main(int argc, char** argv)
     put16(header, 6, 0);                         // relocations
     put16(header, 8, HEADER_BYTES / 16);         // header paragraphs
     put16(header, 10, extra);                    // minalloc
-    put16(header, 12, extra);                    // maxalloc
+    put16(header, 12, maxalloc);                 // maxalloc
     put16(header, 14, 0xFFF0);                   // SS relative to the load segment: the PSP
-    put16(header, 16, 0xFFFE);                   // SP
+    put16(header, 16, sp);                       // SP
     put16(header, 20, LOAD_OFFSET);              // IP
     put16(header, 22, 0xFFF0);                   // CS relative to the load segment: the PSP
     put16(header, 24, 0x1C);                     // relocation table offset (empty)
@@ -154,8 +168,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mzwrap: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("%s: image %u bytes, static data to %04Xh, program to %04Xh, stack %u, free %u\n",
+    std::printf("%s: image %u bytes, static data to %04Xh, program to %04Xh, stack %u, free %u, asks for %u\n",
                 name.c_str(), unsigned(image.size()), staticEnd, programEnd, stack,
-                SEGMENT_BYTES - programEnd - stack);
+                SEGMENT_BYTES - programEnd - stack, wanted);
     return 0;
 }
