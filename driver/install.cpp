@@ -19,6 +19,7 @@
 #include "api/port_names.h"
 
 FarCode previousMouseVector;
+const char DRIVER_BLOCK_NAME[] = "KORIN";
 
 namespace {
 
@@ -102,6 +103,23 @@ void unhookMouse()
         setVector(USER_TIMER_TICK_VECTOR, previousTimerTick);
 }
 
+uint16_t upperBlock(uint16_t paragraphs)
+{
+    if (optLow || farAddressOf(&modeBlock).segment >= DOS_UPPER_MEMORY_START)
+        return 0;
+    uint16_t strategy = dosAllocationStrategy();
+    bool linked = dosUpperMemoryLinked();
+    uint16_t segment = 0;
+    if (dosLinkUpperMemory(true) == 0) {
+        dosSetAllocationStrategy(DOS_HIGH_ONLY_FIRST_FIT);
+        if (dosAllocate(paragraphs, segment) != 0)
+            segment = 0;
+        dosSetAllocationStrategy(strategy);
+        dosLinkUpperMemory(linked);
+    }
+    return segment;
+}
+
 uint16_t residentParagraphs()
 {
     return uint16_t((uint32_t(staticDataEnd()) + RESIDENT_MARGIN) / 16);
@@ -128,6 +146,14 @@ void installDriver(const char* argv0)
     // Start-up's handlers are transient code, given back at the resident exit.
     releaseCriticalErrors();
     releaseBreaks();
+    uint16_t upper = upperBlock(uint16_t(residentParagraphs() - DOS_PSP_PARAGRAPHS));
+    if (upper != 0) {
+        // From here the copy in the upper block is the driver; the one DOS
+        // loaded only ends, and its memory goes back to DOS.
+        dosOwnBlock(upper, DRIVER_BLOCK_NAME);
+        dosMoveResidentPart(uint16_t(upper - DOS_PSP_PARAGRAPHS));
+        dosExit(0);
+    }
     dosKeepResident(residentParagraphs(), 0);
 
     unhookMouse();

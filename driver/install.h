@@ -21,6 +21,12 @@ void hookMouse();
 void unhookMouse();
 // Paragraphs from the program segment prefix that the resident driver keeps.
 uint16_t residentParagraphs();
+// An upper memory block of `paragraphs` for the resident part, unless -l
+// keeps it low or DOS loaded KORIN there already: 0 when DOS has none that
+// large. DOS's allocation strategy and upper memory link are as they were.
+uint16_t upperBlock(uint16_t paragraphs);
+// The name the driver's upper block carries for MEM /C.
+extern const char DRIVER_BLOCK_NAME[];
 
 // The INT 33h vector before hookMouse (0:0 until then).
 extern FarCode previousMouseVector;

@@ -8,6 +8,7 @@
 #include "driver/install.h"
 #include "link/link.h"
 #include "pc/bios.h"
+#include "pc/dos.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "port/port.h"
@@ -18,7 +19,7 @@
 #include "rt/time.h"
 #include "settings/settings_format.h"
 
-uint16_t optHelp, optInfo, optTest;
+uint16_t optHelp, optInfo, optTest, optLow;
 uint16_t driverResident;
 const uint16_t divisorTable[RATE_COUNT] = {12, 6, 24, 48};
 int16_t foundRate[PORT_ID_COUNT];
@@ -84,6 +85,7 @@ void parseOptions(int argc, char** argv)
             case 'h': case 'H': case '?': optHelp = 1; break;
             case 'i': case 'I': optInfo = 1; break;
             case 't': case 'T': optTest = 1; break;
+            case 'l': case 'L': optLow = 1; break;
             default: break;
             }
         }
@@ -103,6 +105,7 @@ void printUsage()
     printOut("Options: -h  this page\n");
     printOut("         -i  show info of existing driver\n");
     printOut("         -t  test panel(s); do NOT keep resident\n");
+    printOut("         -l  keep the driver in conventional memory\n");
 }
 
 int16_t probePanels()
@@ -151,6 +154,21 @@ void showPortInfo(const char* name)
     portClose(h);
 }
 
+// Where the resident copy lives: in the block DOS loaded it into (its PSP
+// first), or in an upper block of its own that starts 100h into its segment.
+void showResidentMemory(uint16_t segment)
+{
+    DosBlock block;
+    uint16_t start = segment;
+    if (!dosReadBlock(start, block) || block.owner != start) {
+        start = uint16_t(segment + DOS_PSP_PARAGRAPHS);
+        if (!dosReadBlock(start, block) || block.owner != start)
+            return;
+    }
+    printOut("Resident in %s memory at %04Xh, %lu bytes\n", start >= DOS_UPPER_MEMORY_START ? "upper" : "conventional",
+             unsigned(start), (unsigned long)block.paragraphs * 16);
+}
+
 void showResidentInfo()
 {
     FarPtr at;
@@ -158,6 +176,7 @@ void showResidentInfo()
         printOut("Failed to get mouse mode parameters\n");
         return;
     }
+    showResidentMemory(at.segment);
     MouseModeBlock block;
     farCopyIn(&block, at, sizeof block);
     printOut("Current Mode: [%s]\n", modeName(block.mode));

@@ -9,6 +9,7 @@
 enum : uint16_t { RATE_COUNT = 4 };
 
 extern uint16_t optHelp, optInfo, optTest;
+extern uint16_t optLow; // -l: the resident part stays in conventional memory
 extern uint16_t driverResident;
 // UART divisors in probing order: 9600, 19200, 4800, 2400 baud.
 extern const uint16_t divisorTable[RATE_COUNT];

@@ -61,6 +61,9 @@ enum : uint8_t { CRITICAL_IGNORE = 0, CRITICAL_RETRY = 1, CRITICAL_ABORT = 2, CR
 // upper memory only, or upper memory first; DOS looks in upper memory only
 // while its blocks are linked into the chain (functions 5802h, 5803h).
 enum : uint16_t { DOS_LOW_FIRST_FIT = 0x00, DOS_HIGH_ONLY_FIRST_FIT = 0x40, DOS_HIGH_FIRST_FIT = 0x80 };
+// Upper memory starts where conventional memory ends, at 640 KiB; a
+// program's block begins with its PSP.
+enum : uint16_t { DOS_UPPER_MEMORY_START = 0xA000, DOS_PSP_PARAGRAPHS = 0x10 };
 // Functions 48h and 49h: 0, or -1 with the error for dosLastError().
 int16_t dosAllocate(uint16_t paragraphs, uint16_t& segment);
 int16_t dosFree(uint16_t segment);

@@ -301,14 +301,22 @@ uint16_t Machine::Impl::exec(const std::string& path, const std::string& tail, u
     return 0;
 }
 
-uint16_t Machine::Impl::allocateProgram(const ProgramEntry& program, uint16_t environmentBytes, uint16_t& psp,
-                                        uint16_t& environment)
+uint16_t Machine::Impl::allocateProgram(const ProgramEntry& program, uint16_t environmentBytes, bool high,
+                                        uint16_t& psp, uint16_t& environment)
 {
     uint16_t largest;
     uint16_t error = allocateBlock(uint16_t((environmentBytes + 15) / 16), DOS_BLOCK_SYSTEM, environment, largest);
     if (error)
         return error;
+    uint16_t strategy = allocationStrategy;
+    bool linked = upperMemoryLinked;
+    if (high) {
+        allocationStrategy = DOS_HIGH_ONLY_FIRST_FIT;
+        linkUpperMemory(true);
+    }
     error = allocateBlock(program.paragraphs, DOS_BLOCK_SYSTEM, psp, largest);
+    allocationStrategy = strategy;
+    linkUpperMemory(linked);
     if (error) {
         freeBlock(environment);
         return error;
@@ -347,20 +355,13 @@ uint16_t Machine::Impl::runProgram(const std::string& name, const ProgramEntry& 
     envp.push_back(nullptr);
 
     // LOADHIGH puts the program into upper memory when it fits there, and
-    // else where DOS would.
+    // else where DOS would; its environment goes where DOS puts one.
     uint16_t psp = 0, environmentBlock = 0;
     uint16_t error = DOS_NOT_ENOUGH_MEMORY;
-    if (loadHigh && hasUpperMemory()) {
-        uint16_t strategy = allocationStrategy;
-        bool linked = upperMemoryLinked;
-        allocationStrategy = DOS_HIGH_ONLY_FIRST_FIT;
-        linkUpperMemory(true);
-        error = allocateProgram(program, uint16_t(environmentBytes), psp, environmentBlock);
-        allocationStrategy = strategy;
-        linkUpperMemory(linked);
-    }
+    if (loadHigh && hasUpperMemory())
+        error = allocateProgram(program, uint16_t(environmentBytes), true, psp, environmentBlock);
     if (error)
-        error = allocateProgram(program, uint16_t(environmentBytes), psp, environmentBlock);
+        error = allocateProgram(program, uint16_t(environmentBytes), false, psp, environmentBlock);
     if (error)
         return error;
     nameBlock(psp, name);

@@ -121,7 +121,7 @@ struct Machine::Impl {
                         const std::string& tail, uint8_t* exitCode, Termination* how, bool loadHigh = false);
     // DOS's two allocations for a program: its environment block and the
     // block of its PSP and image. 0 or the error.
-    uint16_t allocateProgram(const ProgramEntry& program, uint16_t environmentBytes, uint16_t& psp,
+    uint16_t allocateProgram(const ProgramEntry& program, uint16_t environmentBytes, bool high, uint16_t& psp,
                              uint16_t& environment);
     void installDosVectors();
     // The vector's address, or a fault when it points into freed memory.

@@ -8,6 +8,7 @@ A scenario is a JSON file:
   {
     "cycles": "max" | 3000,              DOSBox cycles (fixed N where results must repeat)
     "machine": "hercules",               DOSBox machine type (default svga_s3)
+    "umb": false,                        DOS without upper memory (default: DOSBox's one block)
     "timeout": 60,                       seconds for the whole DOSBox run
     "serial": {                          ports without an entry are disabled
       "1": {"args": ["--baud", "9600"],  extra touchemu options
@@ -174,7 +175,7 @@ def build_batch(steps, window):
     return dos_lines("\n".join(lines) + "\n"), runs
 
 
-def dosbox_config(drive, cycles, ports, drives=None, floppy=None, machine="svga_s3", nullmodem=None):
+def dosbox_config(drive, cycles, ports, drives=None, floppy=None, machine="svga_s3", nullmodem=None, umb=True):
     serial = {n: "disabled" for n in ("1", "2", "3", "4")}
     for n, port in ports.items():
         options = (nullmodem or {}).get(n)
@@ -195,7 +196,7 @@ def dosbox_config(drive, cycles, ports, drives=None, floppy=None, machine="svga_
         "[sblaster]", "sbtype=none",
         "[gus]", "gus=false",
         "[speaker]", "pcspeaker=false", "tandy=off", "disney=false",
-        "[dos]", "xms=true", "ems=true", "umb=true",
+        "[dos]", "xms=true", "ems=true", "umb=%s" % ("true" if umb else "false"),
         "[serial]",
     ] + ["serial%s=%s" % (n, serial[n]) for n in sorted(serial)] + [
         "[autoexec]",
@@ -263,7 +264,8 @@ def run(args):
             f.write(dosbox_config(drive, scenario.get("cycles", "max"),
                                   {n: e.port for n, e in emulators.items()}, drives, floppy,
                                   scenario.get("machine", "svga_s3"),
-                                  {n: s.get("nullmodem") for n, s in scenario.get("serial", {}).items()}))
+                                  {n: s.get("nullmodem") for n, s in scenario.get("serial", {}).items()},
+                                  scenario.get("umb", True)))
         env = dict(os.environ, HOME=work)
         if window:
             # DOSBox 0.74 finds no video driver of its own under Xvfb.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/korin_client.h"
+#include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "tests/driver/startup_helpers.h"
 
@@ -16,7 +17,8 @@ const std::string USAGE =
     "Syntax:  KORIN [options]\n"
     "Options: -h  this page\n"
     "         -i  show info of existing driver\n"
-    "         -t  test panel(s); do NOT keep resident\n";
+    "         -t  test panel(s); do NOT keep resident\n"
+    "         -l  keep the driver in conventional memory\n";
 
 emu::Controller::Config named()
 {
@@ -27,7 +29,7 @@ emu::Controller::Config named()
     return c;
 }
 
-const std::string INFO =
+const std::string MODE_AND_PANELS =
     "Current Mode: [Normal]\n"
     "SelectDelay: 32   ClickDelay: 32   InPlace: (8, 8)\n"
     "\n"
@@ -45,9 +47,18 @@ protected:
         com1 = &pc.serial(0, named());
         pc.serial(1);
         ASSERT_TRUE(pc.run("KORIN").resident);
+        // Where DOS left the resident copy: its PSP's block.
+        uint16_t psp = pc.mouse(PRIV_GET_MODE_BLOCK).dx;
+        DosBlock block;
+        ASSERT_TRUE(dosReadBlock(psp, block));
+        char line[80];
+        snprintf(line, sizeof line, "Resident in conventional memory at %04Xh, %u bytes\n", psp,
+                 unsigned(block.paragraphs) * 16);
+        info = line + MODE_AND_PANELS;
     }
     Pc pc;
     sim::ControllerLink* com1 = nullptr;
+    std::string info; // what -i shows of the resident copy
 };
 
 TEST_F(Resident, ASecondStartShowsUsageInfoOrOnlyThatTheDriverIsThere)
@@ -61,10 +72,10 @@ TEST_F(Resident, ASecondStartShowsUsageInfoOrOnlyThatTheDriverIsThere)
         {"KORIN -h", BANNER + USAGE},
         {"KORIN -?", BANNER + USAGE},
         {"KORIN -ith", BANNER + USAGE},
-        {"KORIN -i", BANNER + INFO},
-        {"KORIN -I", BANNER + INFO},
-        {"KORIN -t", BANNER + "Driver already installed; get info from driver directly\n" + INFO},
-        {"KORIN x -zT i", BANNER + "Driver already installed; get info from driver directly\n" + INFO},
+        {"KORIN -i", BANNER + info},
+        {"KORIN -I", BANNER + info},
+        {"KORIN -t", BANNER + "Driver already installed; get info from driver directly\n" + info},
+        {"KORIN x -zT i", BANNER + "Driver already installed; get info from driver directly\n" + info},
         {"KORIN t /i", BANNER + "Driver already installed\n"},
     };
     for (const Case& c : cases) {

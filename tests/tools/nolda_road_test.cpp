@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "driver/install.h"
+#include "pc/dos.h"
 #include "tests/tools/tool_helpers.h"
 
 namespace {
@@ -231,6 +233,26 @@ TEST(NoldaRoad, AMappingThatCouldNotBeStoredIsSaidAndNeverExitCode0)
             EXPECT_EQ(residentRecord(pc).orientation, 2) << "the resident driver took the mapping";
         }
     }
+}
+
+// KORIN moved into an upper block of its own: the record NOLDA writes is there.
+TEST(NoldaRoad, TheMappingReachesTheDriverInItsUpperBlock)
+{
+    sim::Config config;
+    config.upperMemoryParagraphs = uint16_t(residentParagraphs() - DOS_PSP_PARAGRAPHS);
+    ToolPc pc(config);
+    emu::Controller::Config turned;
+    turned.panel.orientation = 2;
+    sim::ControllerLink& com1 = pc.serial(0, turned);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    ASSERT_GE(pc.mouse(PRIV_GET_MODE_BLOCK).dx, DOS_UPPER_MEMORY_START);
+    const int x0 = 255 * 640 / 2048, y0 = 1792 * 480 / 2048, x1 = 1792 * 640 / 2048, y1 = 255 * 480 / 2048;
+    com1.play(startup::script("screen 640 480\nwait 300ms\ntouch " + at(x0, y0) +
+                              "\nhold 1500ms\nlift\nwait 300ms\ntouch " + at(x1, y1) + "\nhold 1500ms\nlift\n"));
+    ASSERT_EQ(pc.run("NOLDA COM1").exitCode, 0);
+    Regs list = pc.mouse(PRIV_PANEL_LIST);
+    FarPtr record = farPtr(list.dx, list.bx);
+    EXPECT_EQ(pc.read16(farAdd(record, offsetof(PanelRecord, orientation))), 2);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // MZ header, so that DOS loads it with CS = DS = SS = the program segment
 // prefix, IP = 100h, SP = FFFEh, and gives it exactly one 64 KiB segment.
 // With --compact the header asks only for the image, the stack and BYTES
-// for the command line and environment, and takes more where DOS has it
-// (the start-up puts the stack at the top of what it got): a resident
-// program then loads into an upper memory block that holds that much.
+// for the command line and environment (the start-up puts the stack at the
+// top of what it got): a resident program then loads into an upper memory
+// block that holds that much.
 //
 //   mzwrap IMAGE.bin OUT.EXE [--elf PROGRAM.elf] [--stack BYTES] [--compact BYTES]
 //
@@ -142,7 +142,6 @@ int main(int argc, char** argv)
         wanted = std::min(least, SEGMENT_BYTES);
     }
     uint32_t extra = wanted / 16 - LOAD_OFFSET / 16 - imageParagraphs;
-    uint32_t maxalloc = compactArguments ? 0xFFFF : extra;
     uint32_t sp = wanted - 2;
     uint32_t fileSize = HEADER_BYTES + uint32_t(image.size());
 
@@ -154,7 +153,7 @@ int main(int argc, char** argv)
     put16(header, 6, 0);                         // relocations
     put16(header, 8, HEADER_BYTES / 16);         // header paragraphs
     put16(header, 10, extra);                    // minalloc
-    put16(header, 12, maxalloc);                 // maxalloc
+    put16(header, 12, extra);                    // maxalloc
     put16(header, 14, 0xFFF0);                   // SS relative to the load segment: the PSP
     put16(header, 16, sp);                       // SP
     put16(header, 20, LOAD_OFFSET);              // IP
