@@ -87,7 +87,10 @@ enum RoutineAction : uint8_t { ROUTINE_RETURNS, ROUTINE_GETS_POSITION, ROUTINE_H
 const uint32_t MEMORY_BYTES = 0x110000;
 const uint32_t TEXT_MEMORY_FIRST = 0xB0000, TEXT_MEMORY_END = 0xC0000; // B000h and B800h windows
 const uint32_t BIOS_TICKS_FIRST = 0x46C, BIOS_TICKS_END = 0x471;       // count and midnight flag
-const uint32_t CLIENT_MEMORY_FIRST = 0x10000, CLIENT_MEMORY_END = 0xB0000;
+// Where clients' buffers lie (clientSegment): above the video memory, where
+// the simulated PC has plain memory and DOS keeps nothing.
+const uint32_t CLIENT_MEMORY_FIRST = 0xE0000, CLIENT_MEMORY_END = 0xF8000;
+const uint32_t DOS_MEMORY_FIRST = 0x7000, DOS_MEMORY_END = 0xA0000;
 const uint16_t MOUSE = 0x33;
 const sim::Time LINE_QUIET = 500 * sim::MS;
 
@@ -113,9 +116,8 @@ struct Area {
 
 // A buffer segment as a client may pass it, kept off the vector table, the
 // BIOS data and DOS with its memory control blocks (which a client's own
-// buffer does not overlap): in E000h..EFFFh, where the simulated PC has
-// plain memory and no program's segment lies.
-uint16_t clientSegment(uint16_t segment) { return uint16_t(CLIENT_SEGMENTS + segment % 0x1000); }
+// buffer does not overlap): every byte of it in client memory.
+uint16_t clientSegment(uint16_t segment) { return uint16_t(CLIENT_SEGMENTS + segment % 0x800); }
 
 class Client {
 public:
@@ -498,6 +500,10 @@ private:
             fprintf(stderr, "%d: %s\n", step, command);
         sim::RunResult r = m.run(command);
         REQUIRE(r.started && !r.resident && r.exitCode == 0);
+        // DOS's memory control blocks in conventional memory, which the
+        // second start took and gave back.
+        for (uint32_t a = DOS_MEMORY_FIRST; a < DOS_MEMORY_END; ++a)
+            snapshot[a] = *m.physical(a);
         REQUIRE(r.output.find("Driver already installed") != std::string::npos ||
                 r.output.find("Current Mode: [") != std::string::npos);
         if (!interrupts)
