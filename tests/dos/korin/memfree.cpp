@@ -1,8 +1,10 @@
 // MEMFREE.EXE [KEEP FILE | SINCE FILE]: the largest block of conventional
 // memory DOS can give, as INT 21h AH=48h with BX=FFFFh answers it: prints
-// "largest NNNNN bytes". KEEP also writes the figure into FILE; SINCE reads
-// it back and prints "kept N bytes since", the memory taken in between.
-#include "pc/interrupts.h"
+// "largest NNNNN bytes", and where DOS has upper memory also "upper NNNNN
+// bytes", the largest upper block. KEEP also writes the conventional figure
+// into FILE; SINCE reads it back and prints "kept N bytes since", the
+// conventional memory taken in between.
+#include "pc/dos.h"
 #include "pc/program.h"
 #include "rt/format.h"
 #include "rt/scan.h"
@@ -11,20 +13,29 @@
 
 namespace {
 
-unsigned long largestFree()
+unsigned long bytes(uint16_t paragraphs) { return (unsigned long)paragraphs * 16; }
+
+// The largest upper block, with DOS's strategy and link as they were after.
+bool largestUpper(unsigned long& free)
 {
-    Regs r{};
-    r.ax = 0x4800;
-    r.bx = 0xFFFF;
-    int86(0x21, r);
-    // The request cannot be met: carry set, BX = the largest block in paragraphs.
-    return (unsigned long)r.bx * 16;
+    uint16_t strategy = dosAllocationStrategy();
+    bool linked = dosUpperMemoryLinked();
+    if (dosLinkUpperMemory(true) != 0)
+        return false;
+    dosSetAllocationStrategy(DOS_HIGH_ONLY_FIRST_FIT);
+    free = bytes(dosLargestFreeBlock());
+    dosSetAllocationStrategy(strategy);
+    dosLinkUpperMemory(linked);
+    return true;
 }
 
 int memfreeMain(int argc, char** argv, char** envp)
 {
-    unsigned long free = largestFree();
+    unsigned long free = bytes(dosLargestFreeBlock());
     printOut("largest %lu bytes\n", free);
+    unsigned long upper;
+    if (largestUpper(upper))
+        printOut("upper %lu bytes\n", upper);
     if (argc < 3)
         return 0;
     if (compareTextIgnoreCase(argv[1], "KEEP") == 0) {
