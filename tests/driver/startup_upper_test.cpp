@@ -30,9 +30,13 @@ constexpr uint16_t KORIN_HEADER_PARAGRAPHS = 0x980;
 
 uint16_t residentSegment(Pc& pc) { return pc.mouse(PRIV_GET_MODE_BLOCK).dx; }
 
+// 9 KiB of upper memory, as a PC with a small upper block offers.
+constexpr uint16_t NINE_KIB = 9 * 1024 / 16;
+
 TEST(UpperMemory, KorinMovesIntoAnUpperBlockAndKeepsNoConventionalMemory)
 {
-    Pc pc(withUpperMemory(residentBlock()));
+    ASSERT_LE(residentBlock(), NINE_KIB);
+    Pc pc(withUpperMemory(NINE_KIB));
     sim::ControllerLink& com1 = pc.serial(0);
     uint16_t free = dosLargestFreeBlock();
     sim::RunResult r = pc.run("KORIN");
@@ -69,6 +73,16 @@ TEST(UpperMemory, KorinMovesIntoAnUpperBlockAndKeepsNoConventionalMemory)
     EXPECT_EQ(dosLargestFreeBlock(), free);
 }
 
+TEST(UpperMemory, ABlockJustLargeEnoughTakesTheResidentPart)
+{
+    Pc pc(withUpperMemory(residentBlock()));
+    pc.serial(0);
+    uint16_t free = dosLargestFreeBlock();
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    EXPECT_GE(residentSegment(pc), DOS_UPPER_MEMORY_START);
+    EXPECT_EQ(dosLargestFreeBlock(), free);
+}
+
 TEST(UpperMemory, KorinStaysLowWithoutRoomUpThereOrWhenToldTo)
 {
     struct Case {
@@ -78,8 +92,8 @@ TEST(UpperMemory, KorinStaysLowWithoutRoomUpThereOrWhenToldTo)
     };
     const Case cases[] = {
         {"no upper memory", 0, "KORIN"},
+        {"a block just large enough, and -l", residentBlock(), "KORIN -l"},
         {"a block one paragraph too small", uint16_t(residentBlock() - 1), "KORIN"},
-        {"-l", residentBlock(), "KORIN -l"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
