@@ -210,11 +210,11 @@ TEST(Options, InfoFromADriverThatDoesNotAnswerEverythingStopsOrSkipsWithItsMessa
     ASSERT_EQ(out.substr(0, BANNER.size() + mode.size()), BANNER + mode);
     EXPECT_EQ(out.substr(BANNER.size() + mode.size(), 2 * (5 + failed.size())),
               " PS2:" + failed + "    :" + failed);
-    // The list that never ends is followed a bounded number of times.
+    // The list that never ends is followed no further than KORIN's longest.
     size_t count = 0;
     for (size_t at = out.find("Mapping"); at != std::string::npos; at = out.find("Mapping", at + 1))
         ++count;
-    EXPECT_EQ(count, 64u);
+    EXPECT_EQ(count, size_t(PANEL_LIST_MAX));
 }
 
 } // namespace
