@@ -22,9 +22,9 @@ bool farAnswer(uint16_t function, uint16_t answer, FarPtr& p)
 
 bool korinCall(Regs& regs)
 {
-    if (farCodeIsNull(getVector(MOUSE_INTERRUPT)))
+    if (farCodeIsNull(getVector(MOUSE_VECTOR)))
         return false;
-    int86(MOUSE_INTERRUPT, regs);
+    int86(MOUSE_VECTOR, regs);
     return true;
 }
 

@@ -7,8 +7,6 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 
-enum : uint8_t { MOUSE_INTERRUPT = 0x33 };
-
 // INT 33h with regs, unless the vector is 0:0 (no mouse driver at all, so
 // no KORIN): then nothing is called and the result is false.
 bool korinCall(Regs& regs);

@@ -7,6 +7,7 @@
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
 #include "pc/hw/vga.h"
+#include "pc/interrupts.h"
 #include "sim/font8x8.h"
 #include "sim/machine_impl.h"
 
@@ -181,7 +182,7 @@ void Machine::Impl::installBios()
     if (cfg.mouseDriverPresent) {
         // A plain mouse driver that nobody moves: answers the reset, status
         // and press or release counts (none), and leaves other calls alone.
-        m.setVectorOf(0x33, m.systemRoutine("mouse", [](Regs& r) {
+        m.setVectorOf(MOUSE_VECTOR, m.systemRoutine("mouse", [](Regs& r) {
             if (r.ax == 0) {
                 r.ax = 0xFFFF;
                 r.bx = 2;

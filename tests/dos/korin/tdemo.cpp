@@ -88,7 +88,7 @@ int tdemoMain(int argc, char** argv, char** envp)
 {
     uint32_t seconds = uint32_t(argc > 1 ? textToLong(argv[1]) : 60);
     uint16_t wanted = uint16_t(argc > 2 ? textToLong(argv[2]) : 0);
-    if (farCodeIsNull(getVector(0x33)) || mouse(0).ax != 0xFFFF) {
+    if (farCodeIsNull(getVector(MOUSE_VECTOR)) || mouse(0).ax != 0xFFFF) {
         printOut("no mouse driver\n");
         return 1;
     }
