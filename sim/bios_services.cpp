@@ -23,8 +23,8 @@ constexpr uint8_t TEXT_ROWS = 25;
 constexpr uint8_t KEEP_MEMORY = 0x80; // AL bit 7 of the mode set
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 
-bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
-uint32_t textBuffer(uint8_t mode) { return mode == 7 ? 0xB0000 : 0xB8000; }
+bool isTextMode(uint8_t mode) { return mode <= 3 || mode == VIDEO_MODE_TEXT_MONO; }
+uint32_t textBuffer(uint8_t mode) { return mode == VIDEO_MODE_TEXT_MONO ? 0xB0000 : 0xB8000; }
 uint8_t textColumns(uint8_t mode) { return mode <= 1 ? 40 : 80; }
 
 // Where the two copies of the 8x8 font sit: the video BIOS's, which INT 10h
