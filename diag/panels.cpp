@@ -73,6 +73,8 @@ int16_t choosePanel(uint16_t portId)
             statusSet("Connect to ");
             statusAppend(portName(portId));
             select(walk.at, walk.record);
+            // The same line once more after the selection, on purpose: the
+            // design writes it on both sides of it. Not a slip to tidy away.
             statusSet("Connect to ");
             statusAppend(portName(portId));
             showPortIndicator();
