@@ -18,17 +18,13 @@ bool farAnswer(uint16_t function, uint16_t answer, FarPtr& p)
     return true;
 }
 
-// A list that does not end within this many records is not followed further
-// (the records are another program's memory).
-enum : uint16_t { MAX_PANEL_RECORDS = 64 };
-
 } // namespace
 
 bool korinCall(Regs& regs)
 {
-    if (farCodeIsNull(getVector(MOUSE_INTERRUPT)))
+    if (farCodeIsNull(getVector(MOUSE_VECTOR)))
         return false;
-    int86(MOUSE_INTERRUPT, regs);
+    int86(MOUSE_VECTOR, regs);
     return true;
 }
 
@@ -42,23 +38,33 @@ bool korinIdentify()
 bool korinPanelList(FarPtr& p) { return farAnswer(PRIV_PANEL_LIST, ANS_PANEL_LIST, p); }
 bool korinModeBlock(FarPtr& p) { return farAnswer(PRIV_GET_MODE_BLOCK, ANS_MODE_BLOCK, p); }
 
+bool PanelListWalk::next()
+{
+    if (following.offset == 0 || taken == PANEL_LIST_MAX)
+        return false;
+    at = following;
+    farCopyIn(&record, at, sizeof record);
+    following = farPtr(at.segment, record.next);
+    ++taken;
+    return true;
+}
+
 bool korinStoreMapping(const char* name, const MappingValues& mapping)
 {
-    FarPtr record;
-    if (name[0] == 0 || !korinIdentify() || !korinPanelList(record))
+    FarPtr first;
+    if (name[0] == 0 || !korinIdentify() || !korinPanelList(first))
         return false;
-    for (uint16_t n = 0; record.offset != 0 && n < MAX_PANEL_RECORDS; ++n) {
-        uint16_t portId = farRead16(farAdd(record, offsetof(PanelRecord, portId)));
-        if (compareTextIgnoreCase(name, portName(portId)) == 0) {
+    PanelListWalk walk(first);
+    while (walk.next()) {
+        if (compareTextIgnoreCase(name, portName(walk.record.portId)) == 0) {
             InterruptGuard guard;
-            farWrite16(farAdd(record, offsetof(PanelRecord, llX)), uint16_t(mapping.llX));
-            farWrite16(farAdd(record, offsetof(PanelRecord, llY)), uint16_t(mapping.llY));
-            farWrite16(farAdd(record, offsetof(PanelRecord, urX)), uint16_t(mapping.urX));
-            farWrite16(farAdd(record, offsetof(PanelRecord, urY)), uint16_t(mapping.urY));
-            farWrite16(farAdd(record, offsetof(PanelRecord, orientation)), uint16_t(mapping.orientation));
+            farWrite16(farAdd(walk.at, offsetof(PanelRecord, llX)), uint16_t(mapping.llX));
+            farWrite16(farAdd(walk.at, offsetof(PanelRecord, llY)), uint16_t(mapping.llY));
+            farWrite16(farAdd(walk.at, offsetof(PanelRecord, urX)), uint16_t(mapping.urX));
+            farWrite16(farAdd(walk.at, offsetof(PanelRecord, urY)), uint16_t(mapping.urY));
+            farWrite16(farAdd(walk.at, offsetof(PanelRecord, orientation)), uint16_t(mapping.orientation));
             return true;
         }
-        record.offset = farRead16(farAdd(record, offsetof(PanelRecord, next)));
     }
     return false;
 }

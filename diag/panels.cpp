@@ -9,19 +9,7 @@
 
 namespace {
 
-// KORIN serves at most one panel per port; a longer list (a damaged link)
-// is not followed further.
-enum : uint16_t { MAX_LISTED_PANELS = 8 };
 enum : uint8_t { MARK = '*' };
-
-PanelRecord readRecord(FarPtr at)
-{
-    PanelRecord record;
-    farCopyIn(&record, at, sizeof record);
-    return record;
-}
-
-FarPtr nextRecord(const PanelRecord& record) { return farPtr(panelListPtr.segment, record.next); }
 
 void select(FarPtr at, const PanelRecord& record)
 {
@@ -47,7 +35,7 @@ void detectDriver()
         farCopyIn(&modeBlockCopy, modeBlockPtr, sizeof modeBlockCopy);
     korinPanelList(panelListPtr);
     panelCount = 0;
-    for (FarPtr at = panelListPtr; at.offset != 0 && panelCount < MAX_LISTED_PANELS; at = nextRecord(readRecord(at)))
+    for (PanelListWalk walk(panelListPtr); walk.next();)
         ++panelCount;
 }
 
@@ -61,18 +49,16 @@ void showDriverInfo()
     windowWrite(info, 2, 4, "Panel(s) found at");
     // The list bottom-up: the first record lowest, the last one on row 4,
     // marked and selected.
-    FarPtr at = panelListPtr;
-    for (uint16_t k = panelCount; k-- > 0 && at.offset != 0;) {
-        PanelRecord record = readRecord(at);
-        markPort(record.portId);
+    PanelListWalk walk(panelListPtr);
+    for (uint16_t k = panelCount; k-- > 0 && walk.next();) {
+        markPort(walk.record.portId);
         char line[PORT_NAME_SIZE + 2];
-        formatTo(line, sizeof line, "%s:", portName(record.portId));
+        formatTo(line, sizeof line, "%s:", portName(walk.record.portId));
         windowWrite(info, uint8_t(k + 4), 11, line);
         if (k == 0) {
             windowWrite(info, 4, 10, "*");
-            select(at, record);
+            select(walk.at, walk.record);
         }
-        at = nextRecord(record);
     }
     screenUpdateEnd();
     inputAcknowledge();
@@ -81,19 +67,19 @@ void showDriverInfo()
 
 int16_t choosePanel(uint16_t portId)
 {
-    FarPtr at = panelListPtr;
-    for (uint16_t n = 0; at.offset != 0 && n < MAX_LISTED_PANELS; ++n) {
-        PanelRecord record = readRecord(at);
-        if (record.portId == portId) {
+    PanelListWalk walk(panelListPtr);
+    while (walk.next()) {
+        if (walk.record.portId == portId) {
             statusSet("Connect to ");
             statusAppend(portName(portId));
-            select(at, record);
+            select(walk.at, walk.record);
+            // The same line once more after the selection, on purpose: the
+            // design writes it on both sides of it. Not a slip to tidy away.
             statusSet("Connect to ");
             statusAppend(portName(portId));
             showPortIndicator();
             return 1;
         }
-        at = nextRecord(record);
     }
     beep();
     return 0;

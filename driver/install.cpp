@@ -83,21 +83,21 @@ void setReceiveCallbacks()
 void hookMouse()
 {
     cli();
-    previousMouseVector = getVector(MOUSE_INTERRUPT);
-    setVector(MOUSE_INTERRUPT, mouseEntryAddress());
+    previousMouseVector = getVector(MOUSE_VECTOR);
+    setVector(MOUSE_VECTOR, mouseEntryAddress());
     // The tick goes with INT 33h, so that every way out that gives INT 33h
     // back gives it back too.
     previousTimerTick = getVector(USER_TIMER_TICK_VECTOR);
     setVector(USER_TIMER_TICK_VECTOR, tickEntryAddress());
     Regs regs{};
-    int86(MOUSE_INTERRUPT, regs); // servReset on the driver's own state
+    int86(MOUSE_VECTOR, regs); // servReset on the driver's own state
     screenHeight = biosVideoMode() == VIDEO_MODE_480 ? 480 : 200;
     sti();
 }
 
 void unhookMouse()
 {
-    setVector(MOUSE_INTERRUPT, previousMouseVector);
+    setVector(MOUSE_VECTOR, previousMouseVector);
     // The BIOS always has a tick handler: 0:0 means hookMouse has not run.
     if (!farCodeIsNull(previousTimerTick))
         setVector(USER_TIMER_TICK_VECTOR, previousTimerTick);

@@ -26,9 +26,6 @@ int16_t foundRate[PORT_ID_COUNT];
 
 namespace {
 
-// A list that does not end within this many records is not followed further.
-enum : uint16_t { MAX_LISTED_PANELS = 64 };
-
 bool isDetectReply(const uint8_t* bytes, uint16_t count)
 {
     return count >= 3 && bytes[0] == SOH && bytes[1] == 'P' && bytes[2] == CR;
@@ -188,15 +185,13 @@ void showResidentInfo()
         printOut("Failed to get panel info.\n");
         return;
     }
-    for (uint16_t n = 0; at.offset != 0 && n < MAX_LISTED_PANELS && !breakRequested(); ++n) {
-        PanelRecord record;
-        farCopyIn(&record, at, sizeof record);
+    for (PanelListWalk walk(at); !breakRequested() && walk.next();) {
+        const PanelRecord& record = walk.record;
         const char* name = portName(record.portId);
         printOut("%4s:", name);
         printOut("\tMapping: (%d,%d)-(%d,%d) %d\n", int(record.llX), int(record.llY), int(record.urX),
                  int(record.urY), int(record.orientation));
         showPortInfo(name);
-        at.offset = record.next;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "driver/state.h"
 #include "pc/bios.h"
+#include "pc/hw/vga.h"
 #include "pc/memory.h"
 
 namespace {
@@ -14,7 +15,6 @@ enum : uint16_t {
     TEXT_COLUMNS = 80,
     CELL_UNITS = 8,          // virtual units per character cell, both axes
     TEXT_WINDOW_MASK = 0x7FFE, // cells stay inside the 32 KiB text window
-    MONO_VIDEO_MODE = 7,
     MIN_Y_FLOOR = 8,         // a vertical lower bound below this becomes 1
 };
 
@@ -56,7 +56,7 @@ void drawTextCursor()
     uint16_t row = uint16_t(mouseState.curY / CELL_UNITS);
     uint16_t column = uint16_t(mouseState.curX / CELL_UNITS);
     uint16_t offset = uint16_t((row * TEXT_COLUMNS + column) * 2) & TEXT_WINDOW_MASK;
-    FarPtr cell = textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE);
+    FarPtr cell = textVideoMemory(biosVideoMode() == VIDEO_MODE_TEXT_MONO);
     cell.offset = offset;
     mouseState.cursorCell = cell;
     mouseState.savedCell = farRead16(mouseState.cursorCell);

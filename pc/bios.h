@@ -12,6 +12,8 @@ bool biosPeekKey(uint16_t& key);
 // like others, with ASCII 03h, until DOS reads it.
 enum : uint8_t { BIOS_BREAK_VECTOR = 0x1B, ASCII_CTRL_C = 0x03 };
 enum : uint16_t { BIOS_BREAK_KEY = 0x0000 };
+// The Esc key's character code, the low byte of its key word.
+enum : uint8_t { KEY_ESCAPE = 0x1B };
 
 uint8_t biosVideoMode(); // 0040:0049
 void biosSetCursorShape(uint8_t startLine, uint8_t endLine);

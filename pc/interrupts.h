@@ -17,6 +17,10 @@ inline bool operator!=(FarCode a, FarCode b) { return !(a == b); }
 FarCode getVector(uint8_t vector);
 void setVector(uint8_t vector, FarCode handler);
 
+// INT 33h, the mouse driver's interface: KORIN serves it, the window kit and
+// KORIN's clients call it.
+enum : uint8_t { MOUSE_VECTOR = 0x33 };
+
 enum : uint16_t { FLAG_CARRY = 0x0001, FLAG_ZERO = 0x0040, FLAG_INTERRUPT = 0x0200 };
 
 // The 16-bit registers of a software interrupt or a far call.

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum : uint8_t { EXIT_OK = 0, EXIT_FAILED = 1, ANSWER_KEYS = 5, KEY_ESCAPE = 0x1B };
+enum : uint8_t { EXIT_OK = 0, EXIT_FAILED = 1, ANSWER_KEYS = 5 };
 
 // The next key without echo, once one waits: a Ctrl-C or Ctrl-Break in
 // between is a no, where DOS would take the Ctrl-C inside the read and wait

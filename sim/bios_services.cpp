@@ -7,6 +7,7 @@
 #include "pc/hw/kbc8042.h"
 #include "pc/hw/pic8259.h"
 #include "pc/hw/vga.h"
+#include "pc/interrupts.h"
 #include "sim/font8x8.h"
 #include "sim/machine_impl.h"
 
@@ -22,8 +23,8 @@ constexpr uint8_t TEXT_ROWS = 25;
 constexpr uint8_t KEEP_MEMORY = 0x80; // AL bit 7 of the mode set
 constexpr uint8_t BLANK_ATTRIBUTE = 0x07;
 
-bool isTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
-uint32_t textBuffer(uint8_t mode) { return mode == 7 ? 0xB0000 : 0xB8000; }
+bool isTextMode(uint8_t mode) { return mode <= 3 || mode == VIDEO_MODE_TEXT_MONO; }
+uint32_t textBuffer(uint8_t mode) { return mode == VIDEO_MODE_TEXT_MONO ? 0xB0000 : 0xB8000; }
 uint8_t textColumns(uint8_t mode) { return mode <= 1 ? 40 : 80; }
 
 // Where the two copies of the 8x8 font sit: the video BIOS's, which INT 10h
@@ -181,7 +182,7 @@ void Machine::Impl::installBios()
     if (cfg.mouseDriverPresent) {
         // A plain mouse driver that nobody moves: answers the reset, status
         // and press or release counts (none), and leaves other calls alone.
-        m.setVectorOf(0x33, m.systemRoutine("mouse", [](Regs& r) {
+        m.setVectorOf(MOUSE_VECTOR, m.systemRoutine("mouse", [](Regs& r) {
             if (r.ax == 0) {
                 r.ax = 0xFFFF;
                 r.bx = 2;

@@ -703,7 +703,7 @@ int16_t Machine::dosDelete(const char* path)
     return 0;
 }
 
-// As DOS: the new name must not exist (error 5, access denied). A read-only
+// As DOS: the new name must not exist (DOS_ACCESS_DENIED). A read-only
 // file may be renamed and stays read-only.
 int16_t Machine::dosRename(const char* from, const char* to)
 {

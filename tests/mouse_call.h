@@ -16,6 +16,6 @@ inline Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0
     r.es = es;
     r.si = si;
     r.di = di;
-    int86(0x33, r);
+    int86(MOUSE_VECTOR, r);
     return r;
 }

@@ -9,7 +9,6 @@
 
 namespace {
 
-enum : uint8_t { MOUSE_VECTOR = 0x33 };
 enum : uint16_t {
     MOUSE_RESET = 0x0000,
     MOUSE_SHOW = 0x0001,

@@ -3,14 +3,20 @@
 #pragma once
 #include <stdint.h>
 
-// An ordinary key is its character code, an extended key its scan code * 256.
-// Enter reads as 10; the mouse buttons have codes of their own.
+#include "pc/bios.h"
+
+// An ordinary key is its character code (Escape: KEY_ESCAPE of pc/bios.h),
+// an extended key its scan code * 256. Enter reads as 10; the mouse buttons
+// have codes of their own.
 enum : uint16_t {
     KEY_BACKSPACE = 8,
     KEY_TAB = 9,
+    // Enter as inputPoll and inputWait report it: the menus and the form
+    // editor act on this code.
     KEY_ENTER = 10,
-    KEY_RETURN = 13, // Enter as the keyboard gives it (keyRead)
-    KEY_ESCAPE = 27,
+    // Enter as the keyboard gives it, untranslated by keyRead: the terminal
+    // reads its keys there and sends its line on this code.
+    KEY_RETURN = 13,
     KEY_SHIFT_TAB = 0x0F00,
     KEY_HOME = 0x4700,
     KEY_UP = 0x4800,

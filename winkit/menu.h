@@ -4,9 +4,11 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/bios.h"
 #include "winkit/window.h"
 
-enum : uint16_t { MENU_CANCEL = 27 }; // a pull-down left with Escape, right button or a click outside
+// A pull-down left with Escape, the right button or a click outside: Escape's code.
+enum : uint16_t { MENU_CANCEL = KEY_ESCAPE };
 
 // A pull-down: one item per inside row (item 1 on row 1), each text centred
 // in its row, the highlight bar across the whole inside width.

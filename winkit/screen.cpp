@@ -3,12 +3,11 @@
 #include "winkit/screen.h"
 
 #include "pc/bios.h"
+#include "pc/hw/vga.h"
 #include "pc/memory.h"
 #include "winkit/input.h"
 
 namespace {
-
-enum : uint8_t { MONO_VIDEO_MODE = 7 };
 
 uint8_t updateDepth;
 
@@ -24,7 +23,7 @@ bool onScreen(uint8_t row, uint8_t column)
 
 FarPtr cellAt(uint8_t row, uint8_t column)
 {
-    FarPtr base = textVideoMemory(biosVideoMode() == MONO_VIDEO_MODE);
+    FarPtr base = textVideoMemory(biosVideoMode() == VIDEO_MODE_TEXT_MONO);
     return farAdd(base, uint16_t(((row - 1) * SCREEN_COLUMNS + (column - 1)) * 2));
 }
 

@@ -134,7 +134,7 @@ def build_touchdiag(commit, build, work):
     binary = os.path.join(work, "build")
     subprocess.run(["cmake", "-S", source, "-B", binary, "-DSUITE_TARGET=dos",
                     "-DCMAKE_TOOLCHAIN_FILE=%s" % os.path.join(source, "cmake", "dos-toolchain.cmake"),
-                    "-DSUITE_MZWRAP=%s" % os.path.join(build, "tools", "mzwrap", "mzwrap")],
+                    "-DSUITE_MZWRAP=%s" % os.path.join(build, "cmake", "mzwrap", "mzwrap")],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", binary, "-j6", "--target", "touchdiag"], check=True, stdout=subprocess.DEVNULL)
     return os.path.join(binary, "bin", "TOUCHDIA.EXE")

@@ -270,7 +270,7 @@ TEST_F(ButtonsTest, TheEventHandlerMayCallTheMouseServices)
     core::handlerAction = [&] {
         Regs r{};
         r.ax = 3;
-        int86(0x33, r);
+        int86(MOUSE_VECTOR, r);
         seen.push_back(r);
     };
     touchAt(100, 50);

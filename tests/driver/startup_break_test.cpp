@@ -18,7 +18,7 @@ using startup::Pc;
 struct MachineState {
     explicit MachineState(sim::Machine& m)
     {
-        for (uint8_t v : {irqVector(4), irqVector(3), irqVector(12), uint8_t(0x33), uint8_t(BIOS_BREAK_VECTOR),
+        for (uint8_t v : {irqVector(4), irqVector(3), irqVector(12), uint8_t(MOUSE_VECTOR), uint8_t(BIOS_BREAK_VECTOR),
                           uint8_t(DOS_BREAK_VECTOR), uint8_t(DOS_CRITICAL_ERROR_VECTOR)})
             vectors.push_back(m.getVectorOf(v));
         masks = uint16_t(m.in(PIC_MASTER_DATA) | m.in(PIC_SLAVE_DATA) << 8);

@@ -38,13 +38,13 @@ TEST(Install, PanelsOnCom1AndCom2GoResidentWithTheListNewestFirstAndTheFileWritt
     Pc pc;
     pc.serial(0);
     pc.serial(1);
-    FarCode before = pc.m.getVectorOf(0x33);
+    FarCode before = pc.m.getVectorOf(MOUSE_VECTOR);
     sim::RunResult r = pc.run("KORIN");
     EXPECT_EQ(startup::lines(r.output),
               BANNER + "Test COM1...OK\nTest COM2...OK\nTest  PS2...no panel found\nDriver installed\n");
     EXPECT_TRUE(r.resident);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(pc.m.getVectorOf(0x33), before);
+    EXPECT_NE(pc.m.getVectorOf(MOUSE_VECTOR), before);
     EXPECT_EQ(residentPortIds(pc), (std::vector<uint16_t>{PORT_ID_COM2, PORT_ID_COM1}));
     EXPECT_EQ(pc.m.readFile("C:\\korin.ini"),
               "[MouseMode]\r\nMode = Normal\r\nSelectDelay = 32\r\nClickDelay = 32\r\nInPlaceX = 8\r\nInPlaceY = 8\r\n"
@@ -97,7 +97,7 @@ TEST(Install, CallsTheDriverDoesNotServeComeBackUnchanged)
         in.di = 0x5555;
         in.es = 0x6666;
         Regs out = in;
-        int86(0x33, out);
+        int86(MOUSE_VECTOR, out);
         EXPECT_EQ(out.ax, in.ax);
         EXPECT_EQ(out.bx, in.bx);
         EXPECT_EQ(out.cx, in.cx);
@@ -149,7 +149,7 @@ TEST(Install, WhenDosRefusesResidencyTheVectorAndThePortsAreGivenBack)
     refusing.refuseResident = true;
     Pc pc(refusing);
     pc.serial(0);
-    FarCode before = pc.m.getVectorOf(0x33);
+    FarCode before = pc.m.getVectorOf(MOUSE_VECTOR);
     FarCode com1Vector = pc.m.getVectorOf(0x0C);
     FarCode tick = pc.m.getVectorOf(USER_TIMER_TICK_VECTOR);
     sim::RunResult r = pc.run("KORIN");
@@ -158,7 +158,7 @@ TEST(Install, WhenDosRefusesResidencyTheVectorAndThePortsAreGivenBack)
                                             "Driver installed\nOops!! can NOT reside in memory?!\n");
     EXPECT_FALSE(r.resident);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(pc.m.getVectorOf(MOUSE_VECTOR), before);
     EXPECT_EQ(pc.m.getVectorOf(0x0C), com1Vector);
     EXPECT_EQ(pc.m.getVectorOf(USER_TIMER_TICK_VECTOR), tick);
     EXPECT_EQ(pc.m.uart(0).state().ier, 0);
@@ -206,7 +206,7 @@ TEST(Install, APortThatCannotBeReopenedIsNamedAndWithoutAnyNothingIsInstalled)
     pc.serial(0);
     comRegister(nullptr);
     ps2Register();
-    FarCode before = pc.m.getVectorOf(0x33);
+    FarCode before = pc.m.getVectorOf(MOUSE_VECTOR);
 
     foundRate[PORT_ID_COM1] = -1;
     foundRate[PORT_ID_COM2] = -1;
@@ -214,7 +214,7 @@ TEST(Install, APortThatCannotBeReopenedIsNamedAndWithoutAnyNothingIsInstalled)
     size_t at = pc.m.console().size();
     installDriver("C:\\KORIN.EXE");
     EXPECT_EQ(startup::lines(pc.m.console().substr(at)), "Oops...can't open PS2\nOops!! can NOT reopen any port!?\n");
-    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(pc.m.getVectorOf(MOUSE_VECTOR), before);
     EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), "");
     EXPECT_EQ(portOpenCount(), 0);
 
@@ -226,7 +226,7 @@ TEST(Install, APortThatCannotBeReopenedIsNamedAndWithoutAnyNothingIsInstalled)
               "Oops...can't open PS2\nDriver installed\nOops!! can NOT reside in memory?!\n");
     EXPECT_NE(pc.m.readFile("C:\\korin.ini").find("COM1 = 0, 0, 1000, 1000, 0"), std::string::npos);
     EXPECT_EQ(pc.m.readFile("C:\\korin.ini").find("PS2"), std::string::npos);
-    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(pc.m.getVectorOf(MOUSE_VECTOR), before);
     EXPECT_EQ(portOpenCount(), 0);
     EXPECT_FALSE(panelList);
 }
@@ -326,14 +326,14 @@ struct NestingClient {
             ++calls;
             Regs position{};
             position.ax = 3;
-            this->pc.m.callInterrupt(0x33, position);
+            this->pc.m.callInterrupt(MOUSE_VECTOR, position);
         });
         Regs set{};
         set.ax = 0x0C;
         set.cx = 0x1F;
         set.dx = handler.offset;
         set.es = handler.segment;
-        int86(0x33, set);
+        int86(MOUSE_VECTOR, set);
     }
     Pc& pc;
     int calls = 0;
@@ -369,7 +369,7 @@ TEST(Install, AWriteToThePs2PanelInsideAMouseCallLeavesAWaitingReportByteForAfte
     send.si = 0x4444;
     send.di = 0x5555;
     Regs out = send;
-    int86(0x33, out);
+    int86(MOUSE_VECTOR, out);
     EXPECT_EQ(client.calls, 0) << "the report was processed inside the mouse call";
     EXPECT_FALSE(pc.m.interruptFlag());
     EXPECT_EQ(out.ax, ANS_DONE);
@@ -396,12 +396,12 @@ TEST(Install, BelowA386NothingRunsButTheMessage)
         config.processor = cpu;
         Pc pc(config);
         pc.serial(0);
-        FarCode before = pc.m.getVectorOf(0x33);
+        FarCode before = pc.m.getVectorOf(MOUSE_VECTOR);
         sim::RunResult r = pc.run("KORIN");
         EXPECT_EQ(r.output, "This program requires an 80386 or later processor\r\n");
         EXPECT_EQ(r.exitCode, 5);
         EXPECT_FALSE(r.resident);
-        EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+        EXPECT_EQ(pc.m.getVectorOf(MOUSE_VECTOR), before);
         EXPECT_EQ(pc.m.readFile("C:\\korin.ini"), "");
     }
 }

@@ -142,7 +142,7 @@ TEST(Options, ANullMouseVectorMeansNoDriverAndIsNeverCalled)
     bare.mouseDriverPresent = false;
     Pc pc(bare);
     pc.serial(0);
-    ASSERT_TRUE(farCodeIsNull(pc.m.getVectorOf(0x33)));
+    ASSERT_TRUE(farCodeIsNull(pc.m.getVectorOf(MOUSE_VECTOR)));
     sim::RunResult r = pc.run("KORIN");
     EXPECT_TRUE(r.resident);
     EXPECT_NE(startup::lines(r.output).find("Driver installed\n"), std::string::npos);
@@ -175,7 +175,7 @@ TEST(Options, InfoFromADriverThatDoesNotAnswerEverythingStopsOrSkipsWithItsMessa
     sim::Config noAux;
     noAux.auxDevicePresent = false;
     Pc pc(noAux);
-    setVector(0x33, PC_ENTRY_ADDRESS(fakeDriverEntry));
+    setVector(MOUSE_VECTOR, PC_ENTRY_ADDRESS(fakeDriverEntry));
     // The mode block, then records: PS2 (cannot open here), a port id outside
     // the table, and one whose next leads back to itself.
     FarPtr block = farPtr(FAKE_SEGMENT, 0);
@@ -210,11 +210,11 @@ TEST(Options, InfoFromADriverThatDoesNotAnswerEverythingStopsOrSkipsWithItsMessa
     ASSERT_EQ(out.substr(0, BANNER.size() + mode.size()), BANNER + mode);
     EXPECT_EQ(out.substr(BANNER.size() + mode.size(), 2 * (5 + failed.size())),
               " PS2:" + failed + "    :" + failed);
-    // The list that never ends is followed a bounded number of times.
+    // The list that never ends is followed no further than KORIN's longest.
     size_t count = 0;
     for (size_t at = out.find("Mapping"); at != std::string::npos; at = out.find("Mapping", at + 1))
         ++count;
-    EXPECT_EQ(count, 64u);
+    EXPECT_EQ(count, size_t(PANEL_LIST_MAX));
 }
 
 } // namespace

@@ -119,13 +119,13 @@ TEST(Probe, NoPanelAnywhereEndsAfterTheProbeLinesAndInstallsNothing)
     sim::Config noAux;
     noAux.auxDevicePresent = false;
     Pc pc(noAux);
-    FarCode before = pc.m.getVectorOf(0x33);
+    FarCode before = pc.m.getVectorOf(MOUSE_VECTOR);
     sim::RunResult r = pc.run("KORIN");
     EXPECT_EQ(startup::lines(r.output),
               BANNER + "Test COM1...no panel found\nTest COM2...no panel found\nTest  PS2...no panel found\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.resident);
-    EXPECT_EQ(pc.m.getVectorOf(0x33), before);
+    EXPECT_EQ(pc.m.getVectorOf(MOUSE_VECTOR), before);
 }
 
 TEST(Probe, PortsThatCannotAnswerEndAtOnce)

@@ -57,7 +57,7 @@ TEST(UpperMemory, KorinMovesIntoAnUpperBlockAndKeepsNoConventionalMemory)
     ASSERT_TRUE(dosReadBlock(block, info));
     EXPECT_EQ(info.owner, block);
     EXPECT_STREQ(info.name, "KORIN");
-    for (uint8_t vector : {uint8_t(0x33), irqVector(4), uint8_t(USER_TIMER_TICK_VECTOR)})
+    for (uint8_t vector : {uint8_t(MOUSE_VECTOR), irqVector(4), uint8_t(USER_TIMER_TICK_VECTOR)})
         EXPECT_EQ(pc.m.getVectorOf(vector).segment, segment) << int(vector);
     EXPECT_EQ(pc.mouse(PRIV_PANEL_LIST).dx, segment);
 
@@ -127,7 +127,7 @@ TEST(UpperMemory, LoadHighLoadsKorinUpThereWholeWhenItsHeaderFits)
         ASSERT_TRUE(m.run("LH KORIN").resident);
         Regs r{};
         r.ax = PRIV_GET_MODE_BLOCK;
-        int86(0x33, r);
+        int86(MOUSE_VECTOR, r);
         EXPECT_GE(r.dx, DOS_UPPER_MEMORY_START);
         // Where the header fits, LOADHIGH put the whole program up there and
         // it stayed in the block it was loaded into; else it was loaded low

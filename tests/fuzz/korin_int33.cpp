@@ -91,7 +91,6 @@ const uint32_t BIOS_TICKS_FIRST = 0x46C, BIOS_TICKS_END = 0x471;       // count 
 // the simulated PC has plain memory and DOS keeps nothing.
 const uint32_t CLIENT_MEMORY_FIRST = 0xE0000, CLIENT_MEMORY_END = 0xF8000;
 const uint32_t DOS_MEMORY_FIRST = 0x7000, DOS_MEMORY_END = 0xA0000;
-const uint16_t MOUSE = 0x33;
 const sim::Time LINE_QUIET = 500 * sim::MS;
 
 uint32_t linear(FarPtr p) { return uint32_t(p.segment) * 16 + p.offset; }
@@ -296,7 +295,7 @@ private:
     // time the driver's entry runs.
     Regs call(Regs r)
     {
-        FarCode vector = m.getVectorOf(MOUSE);
+        FarCode vector = m.getVectorOf(MOUSE_VECTOR);
         bool enabled = m.interruptFlag();
         m.setInterruptFlag(false);
         ++inside;

@@ -59,7 +59,7 @@ int16_t take(const char* path, bool writing)
             return int16_t(i + 5); // past the standard handles
         }
     }
-    lastError = 4;
+    lastError = DOS_TOO_MANY_OPEN_FILES;
     return -1;
 }
 
@@ -76,7 +76,7 @@ Open* slot(int16_t handle)
 int16_t dosOpen(const char* path, uint8_t access)
 {
     if (!files.count(path)) {
-        lastError = 2;
+        lastError = DOS_FILE_NOT_FOUND;
         return -1;
     }
     return take(path, access != DOS_READ);
@@ -85,7 +85,7 @@ int16_t dosOpen(const char* path, uint8_t access)
 int16_t dosCreate(const char* path)
 {
     if (!creatable(path)) {
-        lastError = 3;
+        lastError = DOS_PATH_NOT_FOUND;
         return -1;
     }
     files[path].clear();
@@ -128,7 +128,7 @@ int16_t dosDelete(const char* path)
             abort(); // DOS would refuse: the file is open
     }
     if (!files.erase(path)) {
-        lastError = 2;
+        lastError = DOS_FILE_NOT_FOUND;
         return -1;
     }
     return 0;
@@ -137,7 +137,7 @@ int16_t dosDelete(const char* path)
 int16_t dosRename(const char* from, const char* to)
 {
     if (!files.count(from) || files.count(to)) {
-        lastError = files.count(to) ? 5 : 2;
+        lastError = files.count(to) ? DOS_ACCESS_DENIED : DOS_FILE_NOT_FOUND;
         return -1;
     }
     files[to] = std::move(files[from]);

@@ -170,7 +170,7 @@ int16_t dosCurrentDirectory(uint8_t drive, char* buffer64)
 {
     uint8_t d = drive == 0 ? currentDrive : uint8_t(drive - 1);
     if (d >= 26 || !drives[d].present)
-        return fail(15);
+        return fail(DOS_INVALID_DRIVE);
     const std::string& current = drives[d].current;
     memcpy(buffer64, current.c_str(), current.size() + 1);
     return 0;
@@ -179,7 +179,7 @@ int16_t dosCurrentDirectory(uint8_t drive, char* buffer64)
 int16_t dosSetCurrentDrive(uint8_t drive)
 {
     if (drive >= 26 || !drives[drive].present)
-        return fail(15);
+        return fail(DOS_INVALID_DRIVE);
     currentDrive = drive;
     return 0;
 }
@@ -189,7 +189,7 @@ int16_t dosChangeDirectory(const char* path)
     uint8_t drive;
     std::string directory;
     if (!findDirectory(path, drive, directory))
-        return fail(3);
+        return fail(DOS_PATH_NOT_FOUND);
     drives[drive].current = directory;
     return 0;
 }
@@ -199,13 +199,13 @@ int16_t dosMakeDirectory(const char* path)
     uint8_t drive;
     std::vector<std::string> components;
     if (!resolve(path, drive, components) || components.empty())
-        return fail(3);
+        return fail(DOS_PATH_NOT_FOUND);
     Drive& d = drives[drive];
     std::vector<std::string> parent(components.begin(), components.end() - 1);
     if (!exists(d, parent))
-        return fail(3);
+        return fail(DOS_PATH_NOT_FOUND);
     if (!d.directories.insert(joined(components)).second)
-        return fail(5);
+        return fail(DOS_ACCESS_DENIED);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // resident keeps its own static data and its own hooked vectors.
 #include <gtest/gtest.h>
 
+#include "pc/dos.h"
 #include "pc/interrupts.h"
 #include "sim/machine.h"
 #include "tests/sim/programs/counter.h"
@@ -54,7 +55,7 @@ TEST(Instances, AProgramRunsAnotherByNameAndGetsItsExitCode)
     sim::Machine m;
     m.addProgram("COUNTER", counterMain);
     EXPECT_EQ(m.run("COUNTER run COUNTER.EXE").exitCode, 42);
-    EXPECT_EQ(m.run("COUNTER run NOSUCH.EXE").exitCode, 102); // DOS error 2
+    EXPECT_EQ(m.run("COUNTER run NOSUCH.EXE").exitCode, 100 + DOS_FILE_NOT_FOUND);
     EXPECT_FALSE(m.run("NOSUCH").started);
     EXPECT_EQ(m.residentCount(), 0);
 }

@@ -200,9 +200,9 @@ TEST(Machine, DosFilesLiveOnDriveCWithDosNames)
     dosClose(h);
 
     EXPECT_EQ(dosOpen("C:\\NONE.TXT", DOS_READ), -1);
-    EXPECT_EQ(dosLastError(), 2);
+    EXPECT_EQ(dosLastError(), DOS_FILE_NOT_FOUND);
     EXPECT_EQ(dosCreate("C:\\NODIR\\X.TXT"), -1);
-    EXPECT_EQ(dosLastError(), 3);
+    EXPECT_EQ(dosLastError(), DOS_PATH_NOT_FOUND);
     EXPECT_EQ(dosMakeDirectory("C:\\TOUCH"), 0);
     EXPECT_EQ(dosFileAttributes("C:\\TOUCH"), DOS_ATTR_DIRECTORY);
     EXPECT_EQ(dosMakeDirectory("C:\\TOUCH"), -1);
@@ -235,7 +235,7 @@ TEST(Machine, EachDriveKeepsItsOwnCurrentDirectory)
     EXPECT_EQ(m.readFile("C:\\A.TXT"), "");
 
     EXPECT_EQ(dosChangeDirectory("D:\\NONE"), -1);
-    EXPECT_EQ(dosLastError(), 3);
+    EXPECT_EQ(dosLastError(), DOS_PATH_NOT_FOUND);
     EXPECT_EQ(dosChangeDirectory("D:"), 0); // a drive alone keeps its directory, as in DOSBox
     ASSERT_EQ(dosCurrentDirectory(0, dir), 0);
     EXPECT_STREQ(dir, "WORK\\NEW");
@@ -249,7 +249,7 @@ TEST(Machine, MissingDrivesAnswerInvalidDrive)
     sim::Machine m; // C: only
     char dir[64];
     EXPECT_EQ(dosCurrentDirectory(4, dir), -1);
-    EXPECT_EQ(dosLastError(), 15);
+    EXPECT_EQ(dosLastError(), DOS_INVALID_DRIVE);
     EXPECT_EQ(dosCurrentDirectory(17, dir), -1);
     EXPECT_EQ(dosSetCurrentDrive(16), -1);
     EXPECT_EQ(dosCurrentDrive(), 2);

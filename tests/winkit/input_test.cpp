@@ -141,7 +141,7 @@ TEST(MouseReset, ADriverThatDoesNotAnswerIsNoMouse)
     sim::Machine m;
     // A vector that points at a routine leaving AX alone: no driver there.
     int calls = 0;
-    m.setVectorOf(0x33, m.systemRoutine("iret", [&calls](Regs&) { ++calls; }));
+    m.setVectorOf(MOUSE_VECTOR, m.systemRoutine("iret", [&calls](Regs&) { ++calls; }));
     EXPECT_FALSE(mouseReset());
     EXPECT_EQ(calls, 1);
     screenPut(1, 1, 'x', 0x07);

@@ -57,7 +57,7 @@ public:
     explicit FakeMouse(sim::Machine& machine, int cursorRow = 1, int cursorColumn = 1)
         : m(machine), row(cursorRow), column(cursorColumn)
     {
-        m.setVectorOf(0x33, m.systemRoutine("fake mouse", [this](Regs& r) { serve(r); }));
+        m.setVectorOf(MOUSE_VECTOR, m.systemRoutine("fake mouse", [this](Regs& r) { serve(r); }));
     }
 
     // A press at a virtual position; the button stays down until release.

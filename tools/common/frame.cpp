@@ -286,7 +286,7 @@ int calibrationLoop(const ToolProcedure& tool)
         bool escape = breakRequested();
         if (!escape && biosKeyAvailable()) {
             uint16_t key = biosReadKey();
-            escape = (key & 0xFF) == KEY_ESC || isBreakKey(key);
+            escape = (key & 0xFF) == KEY_ESCAPE || isBreakKey(key);
         }
         if (escape) {
             sendEndLetter(tool.endLetter);

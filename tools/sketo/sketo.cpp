@@ -162,7 +162,7 @@ int drawTest()
         if (biosKeyAvailable()) {
             uint16_t bios = biosReadKey();
             uint8_t key = uint8_t(bios);
-            if (key == KEY_ESC || isBreakKey(bios))
+            if (key == KEY_ESCAPE || isBreakKey(bios))
                 break;
             if (key == ' ')
                 clearScreen();

@@ -11,7 +11,7 @@ namespace {
 
 int modeblkMain(int, char**, char**)
 {
-    if (farCodeIsNull(getVector(0x33)) || mouse(PRIV_IDENTIFY).ax != ANS_IDENTIFY) {
+    if (farCodeIsNull(getVector(MOUSE_VECTOR)) || mouse(PRIV_IDENTIFY).ax != ANS_IDENTIFY) {
         printOut("driver not resident\n");
         return 1;
     }

@@ -69,7 +69,7 @@ int mousecliMain(int argc, char** argv, char** envp)
     uint16_t wanted = uint16_t(argc > 1 ? textToLong(argv[1]) : 1);
     uint32_t seconds = uint32_t(argc > 2 ? textToLong(argv[2]) : 90);
     busyHandler = argc > 3 && compareTextIgnoreCase(argv[3], "busy") == 0;
-    if (farCodeIsNull(getVector(0x33))) {
+    if (farCodeIsNull(getVector(MOUSE_VECTOR))) {
         printOut("no mouse driver\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 // releases were seen (default: no limit), then prints what it saw.
 #include "pc/bios.h"
 #include "pc/cpu.h"
+#include "pc/hw/vga.h"
 #include "pc/interrupts.h"
 #include "tests/mouse_call.h"
 #include "pc/memory.h"
@@ -59,7 +60,8 @@ namespace {
 
 void put(uint16_t row, uint16_t column, const char* text, uint8_t attr)
 {
-    FarPtr cell = farAdd(textVideoMemory(biosVideoMode() == 7), uint16_t((row * COLUMNS + column) * 2));
+    FarPtr screen = textVideoMemory(biosVideoMode() == VIDEO_MODE_TEXT_MONO);
+    FarPtr cell = farAdd(screen, uint16_t((row * COLUMNS + column) * 2));
     for (; *text && column < COLUMNS; ++text, ++column, cell = farAdd(cell, 2))
         farWrite16(cell, uint16_t(attr << 8 | uint8_t(*text)));
 }
@@ -88,7 +90,7 @@ int tdemoMain(int argc, char** argv, char** envp)
 {
     uint32_t seconds = uint32_t(argc > 1 ? textToLong(argv[1]) : 60);
     uint16_t wanted = uint16_t(argc > 2 ? textToLong(argv[2]) : 0);
-    if (farCodeIsNull(getVector(0x33)) || mouse(0).ax != 0xFFFF) {
+    if (farCodeIsNull(getVector(MOUSE_VECTOR)) || mouse(0).ax != 0xFFFF) {
         printOut("no mouse driver\n");
         return 1;
     }

@@ -97,7 +97,7 @@ int measure()
     for (;;) {
         int16_t targetBefore = currentTarget;
         uint32_t start = timerNow();
-        if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESC) {
+        if (biosKeyAvailable() && (biosReadKey() & 0xFF) == KEY_ESCAPE) {
             result = TOOL_USER_BREAK;
             break;
         }

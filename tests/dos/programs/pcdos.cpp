@@ -268,8 +268,8 @@ void checkFiles()
     h = dosOpen("PCDOS.DAT", DOS_READ);
     ok = ok && h >= 0 && dosRead(h, back, sizeof back) == 10 && dosRead(h, back, 1) == 0 && dosClose(h) == 0;
     report("file write and read back", ok && compareText(back, "0123456789") == 0, back);
-    report("open missing file", dosOpen("NOFILE.DAT", DOS_READ) == -1 && dosLastError() == 2);
-    report("close bad handle", dosClose(99) == -1 && dosLastError() == 6);
+    report("open missing file", dosOpen("NOFILE.DAT", DOS_READ) == -1 && dosLastError() == DOS_FILE_NOT_FOUND);
+    report("close bad handle", dosClose(99) == -1 && dosLastError() == DOS_INVALID_HANDLE);
     int16_t attributes = dosFileAttributes("PCDOS.DAT");
     report("file attributes", attributes >= 0 && !(attributes & DOS_ATTR_DIRECTORY) && dosFileAttributes("NOFILE.DAT") == -1);
     report("make directory", dosMakeDirectory("PCDOSDIR") == 0 && (dosFileAttributes("PCDOSDIR") & DOS_ATTR_DIRECTORY)
@@ -280,7 +280,7 @@ void checkFiles()
     bool entered = dosChangeDirectory("PCDOSDIR") == 0 && dosCurrentDirectory(3, dir) == 0
                    && compareText(dir, "PCDOSDIR") == 0;
     report("change directory", entered && dosChangeDirectory("\\") == 0 && dosCurrentDirectory(0, dir) == 0
-                                   && dir[0] == 0 && dosChangeDirectory("NODIR") == -1 && dosLastError() == 3);
+                                   && dir[0] == 0 && dosChangeDirectory("NODIR") == -1 && dosLastError() == DOS_PATH_NOT_FOUND);
     // A trailing backslash is accepted; a drive alone keeps that drive's directory.
     entered = dosChangeDirectory("C:\\PCDOSDIR\\") == 0 && dosChangeDirectory("C:") == 0
               && dosCurrentDirectory(0, dir) == 0 && compareText(dir, "PCDOSDIR") == 0;
@@ -301,7 +301,7 @@ void checkExec()
     formatTo(detail, sizeof detail, "error %u, code %u, type %u", error, end.exitCode, end.how);
     report("exec child exit code", error == 0 && end.exitCode == 7 && end.how == DOS_END_NORMAL, detail);
     error = dosExec("C:\\NOPE.EXE", "", &end);
-    report("exec missing program", error == 2);
+    report("exec missing program", error == DOS_FILE_NOT_FOUND);
     char tooLong[140];
     for (uint16_t i = 0; i < sizeof tooLong - 1; ++i)
         tooLong[i] = 'x';
