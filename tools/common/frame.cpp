@@ -204,21 +204,30 @@ bool averageSample(const uint8_t* packet, int16_t step)
     samples[sampleCount++] = TouchSample{x, y};
     if (sampleCount < SAMPLES_PER_TARGET)
         return false;
+    if (currentTarget >= 0 && currentTarget < MAX_TARGETS)
+        averageOf(samples, measuredX[currentTarget], measuredY[currentTarget]);
+    targetDone(step);
+    sampleCount = 0;
+    return true;
+}
+
+void averageOf(const TouchSample (&taken)[SAMPLES_PER_TARGET], int32_t& x, int32_t& y)
+{
     int32_t sumX = 0, sumY = 0;
-    for (uint16_t i = 0; i < SAMPLES_PER_TARGET; ++i) {
-        sumX += samples[i].x;
-        sumY += samples[i].y;
+    for (const TouchSample& s : taken) {
+        sumX += s.x;
+        sumY += s.y;
     }
-    if (currentTarget >= 0 && currentTarget < MAX_TARGETS) {
-        measuredX[currentTarget] = sumX / SAMPLES_PER_TARGET;
-        measuredY[currentTarget] = sumY / SAMPLES_PER_TARGET;
-    }
+    x = sumX / SAMPLES_PER_TARGET;
+    y = sumY / SAMPLES_PER_TARGET;
+}
+
+void targetDone(int16_t step)
+{
     writeOut("\a");
     currentTarget = int16_t(currentTarget + step);
     cleardevice();
     drawTargets();
-    sampleCount = 0;
-    return true;
 }
 
 int16_t targetPixelX(uint16_t h) { return int16_t(int32_t(h) * screenW / SCALE_2048); }

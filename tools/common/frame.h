@@ -93,9 +93,13 @@ int16_t timeoutBar();
 int16_t collectReports();
 
 // Sample averaging at the current target: true when the target has just got
-// its 100 steady samples (average stored, BEL, currentTarget advanced by
-// step, screen redrawn).
+// its 100 steady samples (average stored, then targetDone).
 bool averageSample(const uint8_t* report, int16_t step);
+// The averages of a target's samples: the 32-bit sums divided with truncation.
+void averageOf(const TouchSample (&taken)[SAMPLES_PER_TARGET], int32_t& x, int32_t& y);
+// A target done: BEL, currentTarget advanced by step, the screen cleared and
+// the targets redrawn.
+void targetDone(int16_t step);
 
 // Target position in pixels.
 int16_t targetPixelX(uint16_t h);
