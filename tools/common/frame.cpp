@@ -9,13 +9,17 @@
 #include "rt/time.h"
 #include "tools/common/version.h"
 
+namespace {
+const double TIMEOUT_SECONDS = 12.0;
+} // namespace
+
 uint16_t screenW, screenH;
 int16_t currentTarget;
 int16_t phase = 10;
 double tickInterval;
 uint32_t lastTick;
 uint32_t lastActivity;
-double timeoutLimit = 12.0;
+double timeoutLimit = TIMEOUT_SECONDS;
 ReportAssembler report;
 TouchSample samples[SAMPLES_PER_TARGET];
 uint16_t sampleCount;
@@ -32,7 +36,6 @@ namespace {
 const double TICKS_PER_SECOND = 18.2;
 const double HANDSHAKE_TIMEOUT = 2.0;
 const double ANIMATION_TICK = 0.16;
-const double TIMEOUT_SECONDS = 12.0;
 
 enum : uint16_t {
     CROSS_ARM = 10,

@@ -17,7 +17,7 @@ enum : uint16_t {
     PORT_BATCH = 100,        // bytes read from the port per pass
 };
 
-enum : uint8_t { KEY_ESC = 27, BEL = 7 };
+enum : uint8_t { KEY_ESC = 27 };
 
 // A target in the 2048 scale; v counts from the top of the screen.
 struct TargetPosition {
