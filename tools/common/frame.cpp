@@ -4,6 +4,7 @@
 
 #include "gfx/graphics.h"
 #include "pc/bios.h"
+#include "pc/loop_timing.h"
 #include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "rt/time.h"
@@ -293,6 +294,7 @@ int calibrationLoop(const ToolProcedure& tool)
     timerStart(ANIMATION_TICK);
     Completion result = {TOOL_OK, nullptr};
     for (;;) {
+        markLoopPass();
         // Ctrl-Break and Ctrl-C count as Esc, also when their key arrives
         // after breakRequested looked.
         bool escape = breakRequested();
@@ -319,6 +321,7 @@ int calibrationLoop(const ToolProcedure& tool)
         }
     }
     closegraph();
+    markLoopEnd();
     if (result.lastWords)
         printOut("%s\n", result.lastWords);
     return result.exitCode;
