@@ -2,6 +2,8 @@
 #   suite_library(name SOURCES ... [STARTUP ...] [DEPS ...])  -> library ts_<name>
 #   suite_program(name EXE [RESIDENT] SOURCES ... [STARTUP ...] [DEPS ...])
 #                                  -> DOS: bin/<EXE>.EXE; host: library ts_<name>
+#   suite_program_variant(name EXE PROGRAM program SOURCES ...)
+#                                  -> DOS: bin/<EXE>.EXE, the program rebuilt
 # Host libraries of the suite are named ts_* so that the simulated PC can
 # gather their static data into one image per program instance.
 #
@@ -79,7 +81,30 @@ function(suite_program name exe)
     endif()
     # Which target builds bin/<EXE>.EXE, for the distribution (dist/).
     set_property(GLOBAL PROPERTY SUITE_DOS_TARGET_${exe} ${name})
+    # What suite_program_variant builds again.
+    set(sources "")
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE)
+      list(APPEND sources ${path})
+    endforeach()
+    set_property(GLOBAL PROPERTY SUITE_PROGRAM_SOURCES_${name} ${sources})
+    set_property(GLOBAL PROPERTY SUITE_PROGRAM_DEPS_${name} ${A_DEPS})
   else()
     suite_library(${name} SOURCES ${A_SOURCES} STARTUP ${A_STARTUP} DEPS ${A_DEPS})
   endif()
+endfunction()
+
+# A second DOS executable of a program that is not resident: the program's
+# own sources and libraries, compiled and linked as for the program, with
+# SOURCES besides. A timing aid this way fills a seam of pc/ (its
+# definitions keep the product's empty ones out of the link) and times the
+# code that ships. Call it after the program's own folder.
+function(suite_program_variant name exe)
+  cmake_parse_arguments(A "" "PROGRAM" "SOURCES" ${ARGN})
+  get_property(sources GLOBAL PROPERTY SUITE_PROGRAM_SOURCES_${A_PROGRAM})
+  get_property(deps GLOBAL PROPERTY SUITE_PROGRAM_DEPS_${A_PROGRAM})
+  if(NOT sources)
+    message(FATAL_ERROR "suite_program_variant: no DOS program ${A_PROGRAM} defined before ${name}")
+  endif()
+  suite_program(${name} ${exe} SOURCES ${A_SOURCES} ${sources} DEPS ${deps})
 endfunction()

@@ -37,9 +37,9 @@ enum : uint16_t {
     // it (a PS/2 port without a device acknowledges nothing).
     PROBE_SEND_WAIT_MS = 100,
 };
-// PROBE_WAIT_MS in BIOS ticks, rounded up: where the BIOS has no wait
-// service a poll lasts a whole tick.
-const uint32_t PROBE_WAIT_TICKS = (uint32_t(PROBE_WAIT_MS) * 182 + 9999) / 10000;
+// PROBE_WAIT_MS in BIOS ticks: where the BIOS has no wait service a poll
+// lasts a whole tick.
+const uint32_t PROBE_WAIT_TICKS = ticksForMs(PROBE_WAIT_MS);
 
 enum ProbeOutcome { PROBE_ANSWERED, PROBE_SILENT, PROBE_NOT_SENT, PROBE_BROKEN };
 

@@ -13,6 +13,11 @@ enum : uint16_t {
     CORRECTION_FRAME_SIZE = 103,  // head and 25 "%02X%02X" groups
 };
 
+// Where the grid's points lie in the 2048 scale, for columns and rows alike
+// (rows counted from the top of the screen): GRUVEN's targets, whose
+// corrections the 'C' frame carries, and SKETO's reference crosses.
+inline constexpr uint16_t GRID_POSITIONS[GRID_SIDE] = {102, 511, 1023, 1535, 1944};
+
 // The targets whose averages go into the calibration frame, in its order:
 // bottom-left, bottom-right, top-right, top-left, then the centre.
 struct CalibrationCorners {

@@ -3,12 +3,12 @@
 #include "link/link.h"
 
 #include "pc/bios.h"
+#include "rt/time.h"
 
 namespace {
 
 const uint16_t POLL_MS = 10;
-// The wait in BIOS ticks (18.2 per second), rounded up.
-const uint32_t WAIT_TICKS = (uint32_t(QUERY_TEXT_WAIT_MS) * 182 + 9999) / 10000;
+const uint32_t WAIT_TICKS = ticksForMs(QUERY_TEXT_WAIT_MS);
 
 } // namespace
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""How long the graphics layer's drawing operations take in DOSBox, as the
-panel tools use them (screen clear, time-out bar, target cross, animated
-target, SKETO's button, a stroke's end circle): GFXTEST.EXE repeats each
-and times the repeats with the BIOS tick (55 ms, so each figure is good to
-a few percent). Runs each adapter machine at each cycle setting and prints
-microseconds per operation.
+"""How long drawing takes in DOSBox, as the panel tools draw: the screen
+clear, the tools' frame's own time-out bar, target cross and animated
+target, and the graphics layer's operations that SKETO's button and a
+stroke's end are made of (a filled bar, a five-letter label, a circle of
+radius 2). GFXTEST.EXE repeats each and times the repeats with the BIOS
+tick (55 ms, so each figure is good to a few percent). Runs each adapter
+machine at each cycle setting and prints milliseconds per operation.
 
   scripts/measure/gfx_timing.py [--build DIR] [--no-build] [--cycles 3000,max] [--machines svga_s3,ega,hercules]
 """

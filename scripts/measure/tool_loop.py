@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""The graphics tools' main loop in DOSBox: LOOPTIME runs the loop of the
-calibration tools with NOLDA's two targets (--tool perix: PERIX's five,
---tool gruven: GRUVEN's 25) against the emulator at 9600 baud, which sends
-150 steady reports at each target (100 per second) and a lift-off after
-each. Prints, per cycle setting, the longest single pass of the loop, the
-longest pass that cleared the screen and redrew the targets (goal: under
-20 ms at cycles=fixed 3000), the reports that arrived out of those sent and
-whether the receive queue overflowed (goal: none lost at the lowest setting
-measured).
+"""The graphics tools' main loop in DOSBox, timed on the code that ships:
+LTNOLDA, LTPERIX and LTGRUVEN are NOLDA, PERIX and GRUVEN with the loop's
+pass marks filled (tests/dos/programs/looptime.cpp). A first run, ended by
+Esc in the loop's first pass, tells where the tool puts its targets; then
+the emulator, at 9600 baud, sends 150 steady reports at each target (100 per
+second) and a lift-off after each. Prints, per cycle setting, the longest
+single pass of the loop, the longest pass that completed a target (cleared
+the screen and redrew the targets; goal: under 20 ms at cycles=fixed 3000),
+the targets done, the fullest the receive queue was at a pass's start and
+whether it overflowed (goal: never full at the lowest setting measured).
+The pass that completes the last target ends the loop and is not timed.
 
   scripts/measure/tool_loop.py [--build DIR] [--no-build] [--cycles 3000,1000,...] [--jobs N]
                                [--tool nolda|perix|gruven]
@@ -23,62 +25,72 @@ import dosbox_run  # noqa: E402
 
 REPORTS_PER_TARGET = 150
 DEFAULT_CYCLES = "max,3000,2000,1000,500"
+PROGRAMS = {"nolda": "LTNOLDA.EXE", "perix": "LTPERIX.EXE", "gruven": "LTGRUVEN.EXE"}
+ESC_KEY = "011B"
+RAW_MAX = 2047
+RESULT = re.compile(r"passes (\d+) longest (\d+) us completing (\d+) us targets (\d+) of (\d+) "
+                    r"queue fullest (\d+) of (\d+) ([a-z ]+)")
 
 
-def raw_targets(tool):
-    """Each target's ideal raw position (Y upwards), in the tool's order."""
-    if tool == "perix":
-        pos = [102, 1023, 1944]
-        return [(pos[k % 3], 2047 - pos[k // 3]) for k in (0, 2, 4, 6, 8)]
-    if tool == "gruven":
-        pos = [102, 511, 1023, 1535, 1944]
-        return [(pos[k % 5], 2047 - pos[k // 5]) for k in range(25)]
-    return [(254, 254), (1790, 1790)]
-
-
-def script_text(tool):
-    # Played from the handshake's 'A'; the graphics start is over well
-    # before the first report even at the lowest setting.
-    hold = "repeat %d\nraw %%d %%d\nwait 10ms\nend\nlift\n" % REPORTS_PER_TARGET
-    return "wait 2s\n" + "wait 300ms\n".join(hold % p for p in raw_targets(tool))
-
-
-def measure(cycles, build, script, tool):
-    sent = len(raw_targets(tool)) * (REPORTS_PER_TARGET + 1)
+def run_tool(tool, build, name, cycles, steps_before=(), script=None):
+    serial = {"script": script} if script else {}
     scenario = {
         "cycles": cycles if cycles == "max" else int(cycles),
         "timeout": 240,
-        "serial": {"1": {"script": script}},
-        "steps": [{"run": "LOOPTIME.EXE COM1 9600 %s" % tool}],
+        "serial": {"1": serial},
+        "steps": list(steps_before) + [{"run": "%s COM1 9600" % PROGRAMS[tool]}],
     }
+    return dosbox_run.run(scenario, build, name)[-1] or ""
+
+
+def raw_targets(tool, build):
+    """Each target's ideal raw position (Y upwards), in the tool's order, as
+    the tool itself lists them after an Esc."""
+    out = run_tool(tool, build, "targets", "max", [{"run": "KEYFEED.EXE %s" % ESC_KEY}])
+    targets = [(int(h), RAW_MAX - int(v)) for h, v in re.findall(r"target (\d+) (\d+)", out)]
+    if not targets:
+        raise SystemExit("%s listed no targets: %r" % (PROGRAMS[tool], out))
+    return targets
+
+
+def script_text(targets):
+    # Played from the tool's first byte ('H' for PERIX and GRUVEN, whose
+    # firmware query waits a second, 'A' for NOLDA); the graphics start is
+    # over well before the first report even at the lowest setting.
+    hold = "repeat %d\nraw %%d %%d\nwait 10ms\nend\nlift\n" % REPORTS_PER_TARGET
+    return "wait 3s\n" + "wait 300ms\n".join(hold % p for p in targets)
+
+
+def measure(cycles, build, script, tool):
     try:
-        (out,) = dosbox_run.run(scenario, build, "loop%s" % cycles)
+        out = run_tool(tool, build, "loop%s" % cycles, cycles, script=script)
     except RuntimeError as e:
         return "no result: %s" % str(e).strip().split("\n")[-1]
-    m = re.search(r"passes (\d+) longest (\d+) us clearing (\d+) us reports (\d+) targets (\d+) queue ([a-z ]+)",
-                  out or "")
+    m = RESULT.search(out)
     if not m:
-        return "no result (LOOPTIME: %r)" % out
-    passes, longest, clearing, reports, targets, queue = m.groups()
-    return ("longest pass %6.2f ms, clearing pass %6.2f ms, %s passes; reports %s of %d (lost %d), "
-            "targets done %s, receive queue %s" % (int(longest) / 1000, int(clearing) / 1000, passes, reports, sent,
-                                                   sent - int(reports), targets, queue))
+        return "no result (%s: %r)" % (PROGRAMS[tool], out)
+    passes, longest, completing, done, targets, fullest, size, queue = m.groups()
+    return ("longest pass %6.2f ms, completing pass %6.2f ms, %s passes; targets done %s of %s, "
+            "receive queue at most %s of %s bytes, %s" % (int(longest) / 1000, int(completing) / 1000, passes,
+                                                          done, targets, fullest, size, queue))
 
 
 def main():
     parser = dosbox_run.parser(__doc__)
     parser.add_argument("--cycles", default=DEFAULT_CYCLES)
     parser.add_argument("--jobs", type=int, default=3)
-    parser.add_argument("--tool", choices=["nolda", "perix", "gruven"], default="nolda")
+    parser.add_argument("--tool", choices=sorted(PROGRAMS), default="nolda")
     args = parser.parse_args()
     build = dosbox_run.prepared_build(args)
+    targets = raw_targets(args.tool, build)
     handle, script = tempfile.mkstemp(suffix=".txt", prefix="loop-")
     with os.fdopen(handle, "w") as f:
-        f.write(script_text(args.tool))
+        f.write(script_text(targets))
     settings = [c.strip() for c in args.cycles.split(",") if c.strip()]
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            results = dict(zip(settings, pool.map(lambda c: measure(c, build, script, args.tool), settings)))
+            results = dict(zip(settings, pool.map(
+                lambda c: measure(c, build, script, args.tool), settings)))
     finally:
         os.remove(script)
     for c in settings:

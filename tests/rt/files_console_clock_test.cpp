@@ -147,3 +147,14 @@ TEST(Clock, TicksKeepCountingPastMidnight)
     EXPECT_NEAR(double(after - before), 36.4, 1.0);
     EXPECT_GT(after, before);
 }
+
+TEST(Clock, MillisecondsBecomeWholeTicksRoundedUp)
+{
+    // A tick lasts 54.945 ms.
+    const struct {
+        uint16_t ms;
+        uint32_t ticks;
+    } cases[] = {{0, 0}, {1, 1}, {54, 1}, {55, 2}, {100, 2}, {500, 10}, {5000, 91}, {65535, 1193}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ticksForMs(c.ms), c.ticks) << c.ms << " ms";
+}

@@ -4,10 +4,15 @@
 
 #include "gfx/graphics.h"
 #include "pc/bios.h"
+#include "pc/loop_timing.h"
 #include "rt/dos_guard.h"
 #include "rt/format.h"
 #include "rt/time.h"
 #include "tools/common/version.h"
+
+namespace {
+const double TIMEOUT_SECONDS = 12.0;
+} // namespace
 
 uint16_t screenW, screenH;
 int16_t currentTarget;
@@ -15,7 +20,7 @@ int16_t phase = 10;
 double tickInterval;
 uint32_t lastTick;
 uint32_t lastActivity;
-double timeoutLimit = 12.0;
+double timeoutLimit = TIMEOUT_SECONDS;
 ReportAssembler report;
 TouchSample samples[SAMPLES_PER_TARGET];
 uint16_t sampleCount;
@@ -32,7 +37,6 @@ namespace {
 const double TICKS_PER_SECOND = 18.2;
 const double HANDSHAKE_TIMEOUT = 2.0;
 const double ANIMATION_TICK = 0.16;
-const double TIMEOUT_SECONDS = 12.0;
 
 enum : uint16_t {
     CROSS_ARM = 10,
@@ -204,21 +208,30 @@ bool averageSample(const uint8_t* packet, int16_t step)
     samples[sampleCount++] = TouchSample{x, y};
     if (sampleCount < SAMPLES_PER_TARGET)
         return false;
+    if (currentTarget >= 0 && currentTarget < MAX_TARGETS)
+        averageOf(samples, measuredX[currentTarget], measuredY[currentTarget]);
+    targetDone(step);
+    sampleCount = 0;
+    return true;
+}
+
+void averageOf(const TouchSample (&taken)[SAMPLES_PER_TARGET], int32_t& x, int32_t& y)
+{
     int32_t sumX = 0, sumY = 0;
-    for (uint16_t i = 0; i < SAMPLES_PER_TARGET; ++i) {
-        sumX += samples[i].x;
-        sumY += samples[i].y;
+    for (const TouchSample& s : taken) {
+        sumX += s.x;
+        sumY += s.y;
     }
-    if (currentTarget >= 0 && currentTarget < MAX_TARGETS) {
-        measuredX[currentTarget] = sumX / SAMPLES_PER_TARGET;
-        measuredY[currentTarget] = sumY / SAMPLES_PER_TARGET;
-    }
+    x = sumX / SAMPLES_PER_TARGET;
+    y = sumY / SAMPLES_PER_TARGET;
+}
+
+void targetDone(int16_t step)
+{
     writeOut("\a");
     currentTarget = int16_t(currentTarget + step);
     cleardevice();
     drawTargets();
-    sampleCount = 0;
-    return true;
 }
 
 int16_t targetPixelX(uint16_t h) { return int16_t(int32_t(h) * screenW / SCALE_2048); }
@@ -281,6 +294,7 @@ int calibrationLoop(const ToolProcedure& tool)
     timerStart(ANIMATION_TICK);
     Completion result = {TOOL_OK, nullptr};
     for (;;) {
+        markLoopPass();
         // Ctrl-Break and Ctrl-C count as Esc, also when their key arrives
         // after breakRequested looked.
         bool escape = breakRequested();
@@ -307,6 +321,7 @@ int calibrationLoop(const ToolProcedure& tool)
         }
     }
     closegraph();
+    markLoopEnd();
     if (result.lastWords)
         printOut("%s\n", result.lastWords);
     return result.exitCode;

@@ -17,8 +17,6 @@ enum : uint16_t {
     PORT_BATCH = 100,        // bytes read from the port per pass
 };
 
-enum : uint8_t { BEL = 7 };
-
 // A target in the 2048 scale; v counts from the top of the screen.
 struct TargetPosition {
     uint16_t h, v;
@@ -93,9 +91,13 @@ int16_t timeoutBar();
 int16_t collectReports();
 
 // Sample averaging at the current target: true when the target has just got
-// its 100 steady samples (average stored, BEL, currentTarget advanced by
-// step, screen redrawn).
+// its 100 steady samples (average stored, then targetDone).
 bool averageSample(const uint8_t* report, int16_t step);
+// The averages of a target's samples: the 32-bit sums divided with truncation.
+void averageOf(const TouchSample (&taken)[SAMPLES_PER_TARGET], int32_t& x, int32_t& y);
+// A target done: BEL, currentTarget advanced by step, the screen cleared and
+// the targets redrawn.
+void targetDone(int16_t step);
 
 // Target position in pixels.
 int16_t targetPixelX(uint16_t h);

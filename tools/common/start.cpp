@@ -21,9 +21,6 @@ enum : uint16_t {
     WRITE_RETRY_MS = 5,
 };
 
-// A limit in milliseconds as clock ticks of 18.2 per second, rounded up.
-uint32_t ticksFor(uint16_t ms) { return (uint32_t(ms) * 182 + 9999) / 10000; }
-
 } // namespace
 
 uint16_t divisorForBaud(const char* baud)
@@ -72,7 +69,7 @@ bool writeWhole(const uint8_t* bytes, uint16_t count)
         if (n < 0)
             return false;
         if (n == 0) {
-            if (stalled >= WRITE_STALL_LIMIT_MS || clockTicks() - stallStart > ticksFor(WRITE_STALL_LIMIT_MS))
+            if (stalled >= WRITE_STALL_LIMIT_MS || clockTicks() - stallStart > ticksForMs(WRITE_STALL_LIMIT_MS))
                 return false;
             delayMs(WRITE_RETRY_MS);
             stalled = uint16_t(stalled + WRITE_RETRY_MS);
@@ -91,7 +88,7 @@ void waitUntilSent(uint16_t limitMs)
     // Bounded twice: a BIOS without the microsecond wait makes each wait a
     // clock tick long.
     uint32_t start = clockTicks();
-    uint32_t limitTicks = ticksFor(limitMs) + 1;
+    uint32_t limitTicks = ticksForMs(limitMs) + 1;
     for (uint16_t waited = 0; waited < limitMs && portIoctl(port, PORT_OUTPUT_PENDING, 0, 0) > 0;
          waited = uint16_t(waited + SENT_POLL_MS)) {
         if (clockTicks() - start > limitTicks)

@@ -3,10 +3,8 @@
 // in one correction frame, with old firmware straight from the errors, with
 // new firmware after the five-point calibration that the corners and the
 // centre define.
-#include "gfx/graphics.h"
 #include "link/calibration_frames.h"
 #include "pc/program.h"
-#include "rt/format.h"
 #include "rt/time.h"
 #include "tools/common/frame.h"
 #include "tools/gruven/linearization.h"
@@ -29,14 +27,6 @@ void placeTargets()
         targets[k] = TargetPosition{GRID_POSITIONS[k % GRID_SIDE], GRID_POSITIONS[k / GRID_SIDE]};
 }
 
-void pointDone()
-{
-    writeOut("\a");
-    ++currentTarget;
-    cleardevice();
-    drawTargets();
-}
-
 // Old generation: no jitter test, only samples near the target count.
 void acceptOldReport(const uint8_t* packet)
 {
@@ -47,15 +37,12 @@ void acceptOldReport(const uint8_t* packet)
     windowSamples[windowCount++] = TouchSample{x, y};
     if (windowCount < SAMPLES_PER_TARGET)
         return;
-    int32_t sumX = 0, sumY = 0;
-    for (uint16_t i = 0; i < SAMPLES_PER_TARGET; ++i) {
-        sumX += windowSamples[i].x;
-        sumY += windowSamples[i].y;
-    }
-    corrections[0][k] = oldCorrection(sumX / SAMPLES_PER_TARGET, gridIdealX(k));
-    corrections[1][k] = oldCorrection(sumY / SAMPLES_PER_TARGET, gridIdealY(k));
+    int32_t averageX, averageY;
+    averageOf(windowSamples, averageX, averageY);
+    corrections[0][k] = oldCorrection(averageX, gridIdealX(k));
+    corrections[1][k] = oldCorrection(averageY, gridIdealY(k));
     windowCount = 0;
-    pointDone();
+    targetDone(1);
 }
 
 // New generation: the frame's averaging, no lift needed between points.

@@ -1,8 +1,6 @@
 // GRUVEN's grid, correction and four-sector mapping.
 #include "tools/gruven/linearization.h"
 
-const uint16_t GRID_POSITIONS[GRID_SIDE] = {102, 511, 1023, 1535, 1944};
-
 namespace {
 
 enum : uint16_t { TOP_LEFT = 0, TOP_RIGHT = 4, CENTRE = 12, BOTTOM_LEFT = 20, BOTTOM_RIGHT = 24 };

@@ -11,8 +11,6 @@ enum : int16_t {
     MAPPED_CENTRE = 1024,
 };
 
-// Grid positions in the 2048 scale, for columns and rows alike.
-extern const uint16_t GRID_POSITIONS[GRID_SIDE];
 // The grid's corners and centre: k = 20, 24, 4, 0 and 12.
 extern const CalibrationCorners GRID_CORNERS;
 

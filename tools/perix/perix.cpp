@@ -17,8 +17,11 @@ enum : uint16_t {
     LAST_TARGET = 8,
 };
 
-// Positions for column and row 0, 1, 2.
-const uint16_t NEW_POSITIONS[GRID_N] = {102, 1023, 1944};
+// Positions for column and row 0, 1, 2. New firmware: the corners and the
+// centre of the linearization grid, where GRUVEN measures the points of its
+// own calibration frame.
+const uint16_t NEW_POSITIONS[GRID_N] = {GRID_POSITIONS[0], GRID_POSITIONS[GRID_SIDE / 2],
+                                        GRID_POSITIONS[GRID_SIDE - 1]};
 const uint16_t OLD_POSITIONS[GRID_N] = {255, 1023, 1792};
 
 // Top-left 0, top-right 2, centre 4, bottom-left 6, bottom-right 8.

@@ -2,6 +2,7 @@
 // "Clear" and "Exit" and draws every touch stroke as it arrives: a green
 // mark where it starts, yellow lines along it, a red circle where it ends.
 #include "gfx/graphics.h"
+#include "link/calibration_frames.h"
 #include "pc/bios.h"
 #include "pc/program.h"
 #include "rt/dos_guard.h"
@@ -13,15 +14,12 @@ namespace {
 const char USAGE[] = "\n== Full-screen Draw Test ==\n\nsyntax: prgname device_name [baud]";
 
 enum : uint16_t {
-    GRID_POINTS = 5,
     GRID_CELLS = 4,
     GRID_CROSS_ARM = 8,
     START_MARK_ARM = 2,
     END_CIRCLE_RADIUS = 2,
     LABEL_SIZE = 50,
 };
-
-const uint16_t gridPositions[GRID_POINTS] = {102, 511, 1023, 1535, 1944};
 
 struct Button {
     uint16_t pressed;
@@ -57,10 +55,10 @@ void drawGrid()
     rectangle(0, 0, screenW - 1, screenH - 1);
     setcolor(YELLOW);
     setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
-    for (uint16_t i = 0; i < GRID_POINTS; ++i) {
-        for (uint16_t j = 0; j < GRID_POINTS; ++j) {
-            int a = targetPixelX(gridPositions[j]);
-            int b = targetPixelY(gridPositions[i]);
+    for (uint16_t i = 0; i < GRID_SIDE; ++i) {
+        for (uint16_t j = 0; j < GRID_SIDE; ++j) {
+            int a = targetPixelX(GRID_POSITIONS[j]);
+            int b = targetPixelY(GRID_POSITIONS[i]);
             line(a - GRID_CROSS_ARM, b, a + GRID_CROSS_ARM, b);
             line(a, b - GRID_CROSS_ARM, a, b + GRID_CROSS_ARM);
         }

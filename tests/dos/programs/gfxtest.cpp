@@ -4,20 +4,23 @@
 // "ok <check>" or "FAIL <check>" per check and exits with the number of
 // failures; when no graphics hardware answers it prints the error text the
 // tools print and exits with 2. "GFXTEST.EXE time" instead prints how long
-// the drawing operations the tools use take, in microseconds
-// (scripts/measure/gfx_timing.py).
+// drawing takes, in microseconds (scripts/measure/gfx_timing.py): the tools'
+// frame's own drawing of the targets and the time-out bar, and the graphics
+// layer's operations that SKETO draws with.
 #include "gfx/graphics.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "pc/program.h"
 #include "pc/video.h"
 #include "rt/format.h"
+#include "rt/time.h"
+#include "tools/common/frame.h"
 
 namespace {
 
 int failures;
 
-void report(const char* check, bool passed)
+void reportCheck(const char* check, bool passed)
 {
     printOut(passed ? "ok %s\n" : "FAIL %s\n", check);
     if (!passed)
@@ -40,27 +43,27 @@ void drawAndCheck(int W, int H, bool monochrome)
 {
     setcolor(WHITE);
     line(10, 10, 60, 35);
-    report("line end points", lit(10, 10) && lit(60, 35) && !lit(9, 10) && !lit(61, 35));
+    reportCheck("line end points", lit(10, 10) && lit(60, 35) && !lit(9, 10) && !lit(61, 35));
 
     setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
     line(100, 50, 200, 50);
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
-    report("thick line", lit(100, 49) && lit(150, 50) && lit(200, 51) && !lit(150, 48) && !lit(150, 52) &&
-                             !lit(99, 50) && !lit(201, 50));
+    reportCheck("thick line", lit(100, 49) && lit(150, 50) && lit(200, 51) && !lit(150, 48) && !lit(150, 52) &&
+                                  !lit(99, 50) && !lit(201, 50));
 
     setfillstyle(SOLID_FILL, GREEN);
     bar(7, 70, 17, 80);
     int green = monochrome ? 1 : GREEN;
-    report("bar edges", getpixel(7, 70) == green && getpixel(17, 80) == green && getpixel(12, 75) == green &&
-                            !lit(6, 75) && !lit(18, 75) && !lit(12, 69) && !lit(12, 81));
+    reportCheck("bar edges", getpixel(7, 70) == green && getpixel(17, 80) == green && getpixel(12, 75) == green &&
+                                 !lit(6, 75) && !lit(18, 75) && !lit(12, 69) && !lit(12, 81));
 
     // The vertical radius as a 4:3 monitor makes the circle round.
     int cx = 320, cy = H / 2, r = 100;
     int ry = (r * 4 * H * 2 + 3 * W) / (2 * 3 * W);
     setcolor(RED);
     circle(cx, cy, r);
-    report("circle", lit(cx + r, cy) && !lit(cx + r + 1, cy) && lit(cx - r, cy) && !lit(cx - r - 1, cy) &&
-                         lit(cx, cy - ry) && !lit(cx, cy - ry - 1) && lit(cx, cy + ry) && !lit(cx, cy + ry + 1));
+    reportCheck("circle", lit(cx + r, cy) && !lit(cx + r + 1, cy) && lit(cx - r, cy) && !lit(cx - r - 1, cy) &&
+                              lit(cx, cy - ry) && !lit(cx, cy - ry - 1) && lit(cx, cy + ry) && !lit(cx, cy + ry + 1));
 
     setcolor(YELLOW);
     outtextxy(300, 10, "A");
@@ -74,54 +77,45 @@ void drawAndCheck(int W, int H, bool monochrome)
             same = same && (lit(300 + column, 10 + row) == set);
         }
     }
-    report("text from the BIOS font", same && any);
+    reportCheck("text from the BIOS font", same && any);
 
     setcolor(WHITE);
     line(W - 10, 120, W + 10, 120);
-    report("clipped at the right edge", lit(W - 1, 120) && !lit(0, 121));
+    reportCheck("clipped at the right edge", lit(W - 1, 120) && !lit(0, 121));
 
     cleardevice();
-    report("cleardevice", !lit(10, 10) && !lit(150, 50) && !lit(12, 75) && !lit(cx + r, cy) && !lit(W - 1, 120));
+    reportCheck("cleardevice", !lit(10, 10) && !lit(150, 50) && !lit(12, 75) && !lit(cx + r, cy) && !lit(W - 1, 120));
 }
 
-// The operations timed, each as a tool uses it.
+// The frame's procedure for the drawing it is timed on: the current target
+// animated, the other one drawn as a cross.
+const TargetPosition TIMED_TARGETS[2] = {{1000, 800}, {300, 600}};
+const ToolProcedure TIMED_PROCEDURE = {"", 0, TIMED_TARGETS, 2, nullptr, nullptr, nullptr};
+// Four of the twelve seconds of the time-out gone: the bar a third short.
+enum : uint32_t { BAR_ELAPSED_TICKS = 73 };
+
+void prepareFrame()
+{
+    procedure = &TIMED_PROCEDURE;
+    screenW = uint16_t(getmaxx() + 1);
+    screenH = uint16_t(getmaxy() + 1);
+    currentTarget = 0;
+    timerStart(0);
+    lastActivity = clockTicks() - BAR_ELAPSED_TICKS;
+}
+
+// The operations timed: the frame's own, and the graphics layer's as SKETO
+// uses them.
 void clearScreen() { cleardevice(); }
-void timeoutBar()
+void frameTimeoutBar() { timeoutBar(); }
+void frameAnimatedTarget() { animateTarget(RED, WHITE); }
+void buttonBar()
 {
-    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
-    setcolor(BLACK);
-    line(0, getmaxy(), getmaxx() + 1, getmaxy());
-    setcolor(RED);
-    line(200, getmaxy(), getmaxx() + 1, getmaxy());
-}
-void thickCross()
-{
-    setcolor(BLUE);
-    setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
-    line(90, 100, 110, 100);
-    line(100, 90, 100, 110);
-}
-void fiveSquares()
-{
-    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
-    for (int i = 0; i < 5; ++i) {
-        setcolor(i == 2 ? RED : WHITE);
-        rectangle(300 - 3 * i, 200 - 3 * i, 300 + 3 * i, 200 + 3 * i);
-    }
-}
-void button()
-{
-    setcolor(YELLOW);
     setfillstyle(SOLID_FILL, BLACK);
     bar(166, 180, 240, 235);
-    rectangle(166, 180, 240, 235);
-    outtextxy(190, 204, "Clear");
 }
-void strokeEnd()
-{
-    setcolor(RED);
-    circle(400, 300, 2);
-}
+void buttonLabel() { outtextxy(190, 204, "Clear"); }
+void strokeEnd() { circle(400, 300, 2); }
 
 struct TimedOperation {
     const char* name;
@@ -131,10 +125,11 @@ struct TimedOperation {
 
 const TimedOperation TIMED[] = {
     {"cleardevice", clearScreen, 60},
-    {"time-out bar", timeoutBar, 200},
-    {"thick cross", thickCross, 400},
-    {"five squares", fiveSquares, 400},
-    {"button", button, 100},
+    {"time-out bar", frameTimeoutBar, 200},
+    {"target cross", drawTargets, 400},
+    {"animated target", frameAnimatedTarget, 400},
+    {"bar 75x56", buttonBar, 100},
+    {"text of 5", buttonLabel, 100},
     {"circle radius 2", strokeEnd, 1000},
 };
 
@@ -142,6 +137,7 @@ constexpr uint32_t MICROSECONDS_PER_TICK = 54925;
 
 void timeOperations()
 {
+    prepareFrame();
     for (const TimedOperation& op : TIMED) {
         // Starts on a tick edge, so that the count misses at most one tick.
         uint32_t edge = biosTicks();
@@ -179,7 +175,7 @@ int gfxtestMain(int argc, char** argv, char**)
     drawAndCheck(W, H, driver == HERCMONO);
     closegraph();
     printOut("driver %s %dx%d\n", driverName(driver), W, H);
-    report("text mode back", videoMode() == textMode);
+    reportCheck("text mode back", videoMode() == textMode);
     printOut("%d failures\n", failures);
     return failures;
 }
