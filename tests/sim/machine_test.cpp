@@ -107,6 +107,37 @@ TEST(Machine, ControllerAnswersAtItsRateAndBytesTakeTheirTime)
     EXPECT_EQ(reply.find("\x01P\r"), std::string::npos);
 }
 
+// A handler that sees the caller's registers and answers in all of them.
+Regs seenByHandler;
+void answerInEveryRegister(EntryFrame& frame)
+{
+    regsFromFrame(frame, seenByHandler);
+    frame.setAx(0xA001);
+    frame.setBx(0xB002);
+    frame.setCx(0xC003);
+    frame.setDx(0xD004);
+    frame.setSi(0x5005);
+    frame.setDi(0xD106);
+    frame.ebp = 0xBEEF0007u; // only the low half reaches a 16-bit caller
+    frame.ds = 0x1008;
+    frame.es = 0x2009;
+}
+PC_ENTRY_STACK(registerStack, 256);
+PC_INTERRUPT_ENTRY(registerEntry, answerInEveryRegister, registerStack);
+
+TEST(Machine, AnEntryGetsEveryRegisterOfTheCallAndHandsEveryOneBack)
+{
+    sim::Machine m;
+    setVector(0x60, PC_ENTRY_ADDRESS(registerEntry));
+    Regs r{0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808, 0x0909, 0};
+    int86(0x60, r);
+    const Regs& in = seenByHandler;
+    EXPECT_EQ((std::vector<uint16_t>{in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.bp, in.ds, in.es}),
+              (std::vector<uint16_t>{0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808, 0x0909}));
+    EXPECT_EQ((std::vector<uint16_t>{r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es}),
+              (std::vector<uint16_t>{0xA001, 0xB002, 0xC003, 0xD004, 0x5005, 0xD106, 0x0007, 0x1008, 0x2009}));
+}
+
 TEST(Machine, InterruptsArriveAtPlatformCallsOnlyWhileTheFlagIsSet)
 {
     sim::Machine m;
