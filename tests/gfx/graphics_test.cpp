@@ -3,6 +3,7 @@
 // with it relies on, read back from the adapter's own memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <png.h>
@@ -497,39 +498,118 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Geometry,
                          [](const auto& info) { return std::string(nameOf(info.param)); });
 
 // ---------------------------------------------------------------------------
-// The picture file
+// The picture file: the screen in the 4:3 shape of the monitor that shows
+// it, so that what is round on the monitor is round in the picture.
 
-TEST(ScreenPng, HoldsExactlyWhatTheAdapterShows)
+struct PictureCase {
+    VideoAdapterKind adapter;
+    unsigned width, height;
+};
+
+class Picture : public ::testing::TestWithParam<PictureCase> {
+protected:
+    void SetUp() override
+    {
+        machine = machineWith(GetParam().adapter);
+        int driver, mode;
+        ASSERT_EQ(startDetected(driver, mode), grOk);
+        W = getmaxx() + 1;
+        H = getmaxy() + 1;
+    }
+    void TearDown() override { closegraph(); }
+
+    // Saves the screen and reads the picture back as 0xRRGGBB values.
+    std::vector<uint32_t> picture(const std::string& name)
+    {
+        EXPECT_TRUE(sim::saveScreen(machine->video(), name));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_file(&image, sim::screenPath(name).c_str()));
+        image.format = PNG_FORMAT_RGB;
+        EXPECT_EQ(image.width, GetParam().width);
+        EXPECT_EQ(image.height, GetParam().height);
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        std::vector<uint32_t> pixels(rgb.size() / 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+        return pixels;
+    }
+    uint32_t screenRgb(int x, int y) { return sim::screenRgb(machine->video(), machine->video().pixel(x, y)); }
+
+    std::unique_ptr<sim::Machine> machine;
+    int W = 0, H = 0;
+};
+
+TEST_P(Picture, EveryRowOfTheScreenShowsInOrderAndEveryColumnOnce)
+{
+    // The odd rows hold the 16 colours side by side, the even rows are black.
+    for (int c = 0; c < 16; ++c) {
+        setcolor(c);
+        for (int y = 1; y < H; y += 2)
+            line(c * W / 16, y, (c + 1) * W / 16 - 1, y);
+    }
+    std::vector<uint32_t> pixels = picture(std::string("gfx_picture_rows_") + nameOf(GetParam().adapter));
+    ASSERT_EQ(pixels.size(), size_t(GetParam().width) * GetParam().height);
+    // Each row of the picture is a row of the screen, pixel for pixel.
+    std::vector<int> parity;
+    for (unsigned row = 0; row < GetParam().height; ++row) {
+        const uint32_t* p = &pixels[size_t(row) * GetParam().width];
+        bool even = true, odd = true;
+        for (int x = 0; x < W; ++x) {
+            even = even && p[x] == screenRgb(x, 0);
+            odd = odd && p[x] == screenRgb(x, 1);
+        }
+        ASSERT_TRUE(even || odd) << "picture row " << row << " is no row of the screen";
+        parity.push_back(odd ? 1 : 0);
+    }
+    // The rows follow one another, each shown once or twice.
+    int runs = 0;
+    for (size_t i = 0; i < parity.size();) {
+        size_t length = 1;
+        while (i + length < parity.size() && parity[i + length] == parity[i])
+            ++length;
+        EXPECT_EQ(parity[i], runs % 2) << "picture row " << i;
+        EXPECT_LE(length, 2u) << "picture row " << i;
+        ++runs;
+        i += length;
+    }
+    EXPECT_EQ(runs, H);
+    EXPECT_EQ(sim::screenRgb(machine->video(), RED),
+              GetParam().adapter == VideoAdapterKind::Hercules ? 0xFFFFFFu : 0xAA0000u);
+}
+
+TEST_P(Picture, ACircleIsRoundInThePicture)
+{
+    setcolor(WHITE);
+    circle(W / 2, H / 2, 100);
+    const unsigned width = GetParam().width;
+    std::vector<uint32_t> pixels = picture(std::string("gfx_picture_circle_") + nameOf(GetParam().adapter));
+    ASSERT_EQ(pixels.size(), size_t(width) * GetParam().height);
+    unsigned left = width, right = 0, top = GetParam().height, bottom = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (!pixels[i])
+            continue;
+        unsigned x = unsigned(i % width), y = unsigned(i / width);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    EXPECT_EQ(right - left + 1, 201u);
+    EXPECT_NEAR(double(bottom - top + 1), 201.0, 2.0) << "as high as it is wide";
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, Picture,
+                         ::testing::Values(PictureCase{VideoAdapterKind::Vga, 640, 480},
+                                           PictureCase{VideoAdapterKind::Ega, 640, 480},
+                                           PictureCase{VideoAdapterKind::Hercules, 720, 540}),
+                         [](const auto& info) { return std::string(nameOf(info.param.adapter)); });
+
+TEST(ScreenPng, ATextScreenHasNone)
 {
     auto machine = machineWith(VideoAdapterKind::Ega);
-    int driver, mode;
-    ASSERT_EQ(startDetected(driver, mode), grOk);
-    for (int c = 0; c < 16; ++c) {
-        setfillstyle(SOLID_FILL, c);
-        bar(c * 40, 0, c * 40 + 39, 349);
-    }
-    setcolor(WHITE);
-    circle(320, 175, 100);
-    ASSERT_TRUE(sim::saveScreen(machine->video(), "gfx_png_roundtrip"));
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, sim::screenPath("gfx_png_roundtrip").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 350u);
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 640; ++x) {
-            uint32_t want = sim::screenRgb(machine->video(), machine->video().pixel(x, y));
-            const uint8_t* p = &rgb[(size_t(y) * 640 + x) * 3];
-            ASSERT_EQ(uint32_t(p[0] << 16 | p[1] << 8 | p[2]), want) << x << "," << y;
-        }
-    EXPECT_EQ(sim::screenRgb(machine->video(), RED), 0xAA0000u);
-
-    closegraph();
-    EXPECT_FALSE(sim::writeScreenPng(machine->video(), sim::screenPath("gfx_text_mode"))) << "a text screen has no picture";
+    EXPECT_FALSE(sim::writeScreenPng(machine->video(), sim::screenPath("gfx_text_mode")));
 }
 
 TEST(LineStyle, UnsupportedStylesAreRefusedAndKeepTheLastOne)
