@@ -209,6 +209,22 @@ protected:
                 ASSERT_EQ(machine->video().planeByte(plane, uint16_t(offset)), 0) << "plane " << plane << " offset " << offset;
     }
 
+    // The characters of `text`, drawn at (x, y), show the glyphs glyphOf(c)
+    // gives (8 rows, bit 7 leftmost) and nothing else in their cells.
+    template <typename GlyphOf>
+    void expectText(int x, int y, const char* text, GlyphOf glyphOf)
+    {
+        for (int i = 0; text[i]; ++i) {
+            const uint8_t* rows = glyphOf(uint8_t(text[i]));
+            for (int row = 0; row < 8; ++row)
+                for (int column = 0; column < 8; ++column) {
+                    bool set = rows[row] & (0x80 >> column);
+                    ASSERT_EQ(lit(x + 8 * i + column, y + row), set)
+                        << "character " << int(uint8_t(text[i])) << " row " << row << " column " << column;
+                }
+        }
+    }
+
     std::unique_ptr<sim::Machine> machine;
     int W = 0, H = 0;
 };
@@ -454,6 +470,45 @@ TEST_P(Geometry, TextIsTheBiosFontInTheDrawingColour)
     EXPECT_EQ(litInRect(0, 0, 20, 9), 0);
 }
 
+// Characters 128..255 come from the table the INT 1Fh vector names: the
+// video BIOS's upper half on EGA and VGA; none (0:0) on Hercules, where they
+// stay blank; a program's own table there (a code page's characters) takes
+// the place of the BIOS's.
+TEST_P(Geometry, CharactersAbove127ComeFromTheTableAtInt1Fh)
+{
+    const char* text = "\xC9\xCD\xBB\x82\x8E\xB1\xDB"; // box corners and line, e acute, A diaeresis, shade, block
+    const sim::Font8x8& font = sim::font8x8();
+    const uint8_t blank[8] = {};
+    bool biosTable = GetParam() != VideoAdapterKind::Hercules;
+    setcolor(WHITE);
+    outtextxy(16, 24, text);
+    expectText(16, 24, text, [&](uint8_t c) { return biosTable ? &font[c * 8] : blank; });
+    if (biosTable) {
+        EXPECT_GT(litOnScreen(), 100);
+        // A box's corner and line meet: the double line runs to the cell's edges.
+        EXPECT_TRUE(lit(16 + 7, 24 + 2) && lit(16 + 8, 24 + 2) && lit(16 + 15, 24 + 2) && lit(16 + 16, 24 + 2));
+    }
+
+    // A table of its own: each glyph's rows are its code and the row number.
+    constexpr uint16_t TABLE_SEGMENT = 0x6000;
+    uint8_t* table = machine->physical(uint32_t(TABLE_SEGMENT) << 4);
+    for (int c = 0; c < 128; ++c)
+        for (int row = 0; row < 8; ++row)
+            table[c * 8 + row] = uint8_t(c + 128 + row);
+    FarPtr installed = farPtr(TABLE_SEGMENT, 0);
+    farCopyOut(vectorTableEntry(0x1F), &installed, sizeof installed);
+    closegraph();
+    int driver, mode;
+    ASSERT_EQ(startDetected(driver, mode), grOk);
+    setcolor(WHITE);
+    outtextxy(16, 24, text);
+    expectText(16, 24, text, [&](uint8_t c) { return &table[(c - 128) * 8]; });
+    // The lower half stays the BIOS's.
+    cleardevice();
+    outtextxy(16, 24, "Ex");
+    expectText(16, 24, "Ex", [&](uint8_t c) { return &font[c * 8]; });
+}
+
 TEST_P(Geometry, ColoursAndReadBack)
 {
     const int colours[] = {BLUE, GREEN, RED, YELLOW, WHITE, BLACK};
@@ -490,6 +545,8 @@ TEST_P(Geometry, APictureForPeopleToLookAt)
     bar(W / 4, H / 4, W / 4 + 60, H / 4 + 20);
     setcolor(WHITE);
     outtextxy(20, 20, "The quick brown fox jumps over the lazy dog 0123456789 !?");
+    outtextxy(20, 32, "\xC9\xCD\xCB\xCD\xBB \xDA\xC4\xC2\xC4\xBF caf\x82 \x8E\x99\x9A \xE0\xE1\xE3 \xB0\xB1\xB2\xDB");
+    outtextxy(20, 40, "\xC8\xCD\xCA\xCD\xBC \xC0\xC4\xC1\xC4\xD9");
     EXPECT_TRUE(sim::saveScreen(machine->video(), std::string("gfx_") + nameOf(GetParam())));
 }
 

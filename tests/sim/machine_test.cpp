@@ -13,7 +13,9 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/video.h"
+#include "pc/hw/vga.h"
 #include "sim/controller_link.h"
+#include "sim/font8x8.h"
 #include "sim/machine.h"
 #include "sim/pic8259.h"
 
@@ -308,6 +310,54 @@ TEST(Machine, BiosAnswersThePointingDeviceCheckAsConfigured)
         r.ax = 0xC204;
         int86(0x15, r);
         EXPECT_EQ((r.flags & FLAG_CARRY) == 0, present);
+    }
+}
+
+// The 8x8 font as a PC keeps it: the PC BIOS's copy of characters 0..127
+// at F000:FA6E; on EGA and VGA the video BIOS's whole font, its halves
+// named by INT 10h AX=1130h (BH = 3 and 4) and the upper one also by the
+// INT 1Fh vector; without them INT 1Fh is 0:0 until a program installs a
+// table there.
+TEST(Machine, TheBiosOffersThe8x8FontWhereARealOneDoes)
+{
+    const sim::Font8x8& font = sim::font8x8();
+    auto sameGlyphs = [&](FarPtr table, int first) {
+        for (int i = 0; i < 128 * 8; ++i)
+            if (farRead8(farAdd(table, uint16_t(i))) != font[first * 8 + i])
+                return false;
+        return true;
+    };
+    auto fontQuery = [](uint8_t which) {
+        Regs r{};
+        r.ax = 0x1130;
+        r.bx = uint16_t(which << 8);
+        int86(0x10, r);
+        return farPtr(r.es, r.bp);
+    };
+    for (sim::VideoAdapterKind kind : {sim::VideoAdapterKind::Vga, sim::VideoAdapterKind::Ega,
+                                       sim::VideoAdapterKind::Hercules, sim::VideoAdapterKind::None}) {
+        sim::Config config;
+        config.videoAdapter = kind;
+        config.videoMode = kind == sim::VideoAdapterKind::Hercules ? VIDEO_MODE_TEXT_MONO : VIDEO_MODE_TEXT_COLOUR;
+        sim::Machine m(config);
+        bool egaOrVga = kind == sim::VideoAdapterKind::Vga || kind == sim::VideoAdapterKind::Ega;
+        SCOPED_TRACE(egaOrVga ? "EGA or VGA" : "no EGA or VGA");
+        EXPECT_TRUE(sameGlyphs(farPtr(0xF000, 0xFA6E), 0));
+        FarPtr upper;
+        farCopyIn(&upper, vectorTableEntry(0x1F), sizeof upper);
+        if (!egaOrVga) {
+            EXPECT_TRUE(farIsNull(fontQuery(3)));
+            EXPECT_TRUE(farIsNull(fontQuery(4)));
+            EXPECT_TRUE(farIsNull(upper));
+            continue;
+        }
+        EXPECT_TRUE(sameGlyphs(fontQuery(3), 0));
+        EXPECT_TRUE(sameGlyphs(fontQuery(4), 128));
+        FarPtr lower = fontQuery(3);
+        EXPECT_EQ(upper.segment, lower.segment);
+        EXPECT_EQ(upper.offset, lower.offset + 128 * 8) << "one table of 256 characters";
+        EXPECT_EQ(fontQuery(4).segment, upper.segment);
+        EXPECT_EQ(fontQuery(4).offset, upper.offset);
     }
 }
 
