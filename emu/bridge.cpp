@@ -29,7 +29,7 @@ const char* const BRIDGE_USAGE =
     "  --script FILE         touch script, played from the first byte from the PC\n"
     "  --script-start connect   ... or from the connection\n"
     "  --frames FILE         append one line per received frame: letter, space, payload;\n"
-    "                        a malformed 'g' or 'C' frame adds \" !\" and what is wrong\n"
+    "                        a malformed frame adds \" !\" and what is wrong\n"
     "  --nvram FILE          the controller's EEPROM: the calibration and corrections\n"
     "                        it keeps, read at the start and written at each change\n"
     "  --quit-after SECONDS  exit after this long in any case\n"
@@ -362,7 +362,7 @@ int runBridge(const BridgeOptions& o, PointerSource* pointer)
         if (client >= 0 && !out.empty() && !sendAll(client, out))
             closeClient();
 
-        // Bytes after a data frame are found once the frame is written: they
+        // Bytes after a frame are found once the frame is written: they
         // get a line of their own.
         if (frames && framesWritten > 0 && controller.frames()[framesWritten - 1].problem != lastProblem) {
             lastProblem = controller.frames()[framesWritten - 1].problem;

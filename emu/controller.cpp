@@ -105,13 +105,17 @@ void Controller::takeByte(uint8_t byte, uint64_t nowNs)
         if (current_.payload.size() == expected_ || current_.payload.size() >= MAX_PAYLOAD)
             finishFrame();
         break;
-    case RxState::AfterData:
+    case RxState::AfterFrame:
         if (byte == SOH) {
             rx_ = RxState::Letter;
         } else if (frames_.back().problem.empty()) {
-            // The frame turns out malformed: what it stored goes again.
-            frames_.back().problem = "bytes after the data";
-            firmware_.restore(beforeData_);
+            if (payloadLength(frames_.back().letter) == 0) {
+                frames_.back().problem = "bytes after the command";
+            } else {
+                // The data frame turns out malformed: what it stored goes again.
+                frames_.back().problem = "bytes after the data";
+                firmware_.restore(beforeData_);
+            }
         }
         break;
     }
@@ -130,11 +134,12 @@ void Controller::frameHead(char letter)
 }
 
 // A data frame ('g', 'C') must be exactly its length of upper-case hex
-// digits; what follows it before the next SOH is marked when it arrives.
-// A well-formed one takes effect at once.
+// digits; what follows it, or a command without data, before the next SOH
+// is marked when it arrives. A well-formed one takes effect at once.
 void Controller::finishFrame()
 {
     const bool data = expected_ != 0 && expected_ != OPEN_ENDED;
+    const bool openEnded = expected_ == OPEN_ENDED;
     if (data) {
         const std::string& p = current_.payload;
         if (p.size() != expected_)
@@ -147,7 +152,7 @@ void Controller::finishFrame()
     frames_.push_back(std::move(current_));
     current_ = Frame{};
     expected_ = 0;
-    rx_ = data ? RxState::AfterData : RxState::Idle;
+    rx_ = openEnded ? RxState::Idle : RxState::AfterFrame;
 }
 
 void Controller::answer(char letter)

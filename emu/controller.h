@@ -58,7 +58,10 @@ public:
         std::string payload;
         // Empty for a well-formed frame; else what was wrong with it: a data
         // frame ('g', 'C') cut short, with other than upper-case hex digits,
-        // or followed by bytes before the next SOH.
+        // or followed by bytes before the next SOH; a command without data
+        // followed by bytes before the next SOH (a terminal line "Jx"). The
+        // controller answers such a command at its CR and acts on it, before
+        // the stray bytes arrive; a malformed data frame changes nothing.
         std::string problem;
     };
 
@@ -136,9 +139,9 @@ private:
     friend class Faults;
 
     // Frame reception.
-    // AfterData: a data frame has just ended; bytes before the next SOH
-    // are the frame's fault.
-    enum class RxState { Idle, Letter, Cr, Payload, AfterData };
+    // AfterFrame: a data frame or a command without data has just ended;
+    // bytes before the next SOH are the frame's fault.
+    enum class RxState { Idle, Letter, Cr, Payload, AfterFrame };
     void takeByte(uint8_t byte, uint64_t nowNs);
     void frameHead(char letter);
     void finishFrame();

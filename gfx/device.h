@@ -4,6 +4,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/memory.h"
+
 struct GraphicsDevice {
     int driverNumber; // VGA, EGA, HERCMONO
     int modeNumber;   // VGAHI, EGAHI, HERCMONOHI
@@ -36,3 +38,23 @@ struct GraphicsDriver {
 extern const GraphicsDevice vgaHighDevice;      // mode 12h
 extern const GraphicsDevice egaHighDevice;      // mode 10h
 extern const GraphicsDevice herculesHighDevice; // 720x348 page 0
+
+// A span's bytes for the devices, whose memory holds eight pixels to a
+// byte, the leftmost in bit 7: `first` is the byte of pixel `left`; the
+// end bytes, which the span may cover in part, go to masked(byte, mask),
+// the whole bytes between them to whole(firstWholeByte, count).
+template <typename Masked, typename Whole>
+void spanBytes(FarPtr first, uint16_t left, uint16_t right, Masked masked, Whole whole)
+{
+    uint8_t leftMask = uint8_t(0xFF >> (left & 7));
+    uint8_t rightMask = uint8_t(0xFF << (7 - (right & 7)));
+    uint16_t bytes = uint16_t(right / 8 - left / 8);
+    if (bytes == 0) {
+        masked(first, uint8_t(leftMask & rightMask));
+        return;
+    }
+    masked(first, leftMask);
+    if (bytes > 1)
+        whole(farAdd(first, 1), uint16_t(bytes - 1));
+    masked(farAdd(first, bytes), rightMask);
+}

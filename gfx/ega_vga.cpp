@@ -33,7 +33,7 @@ void useColour(uint8_t colour)
     setResetColour = colour;
 }
 
-FarPtr byteAt(uint16_t x, uint16_t y) { return farAdd(egaVgaVideoMemory(), uint16_t(y * VGA_BYTES_PER_ROW + x / 8)); }
+FarPtr byteAt(uint16_t x, uint16_t y) { return farAdd(egaVgaVideoMemory(), vgaByteOffset(x, y)); }
 
 void writeMasked(FarPtr p, uint8_t mask)
 {
@@ -56,8 +56,8 @@ void enterMode(uint8_t mode, uint16_t height)
     program(VGA_GC_BIT_MASK, 0xFF);
 }
 
-void enterVga() { enterMode(VIDEO_MODE_VGA_640x480, 480); }
-void enterEga() { enterMode(VIDEO_MODE_EGA_640x350, 350); }
+void enterVga() { enterMode(VIDEO_MODE_VGA_640x480, VGA_HEIGHT); }
+void enterEga() { enterMode(VIDEO_MODE_EGA_640x350, EGA_HEIGHT); }
 
 void leave(uint8_t textMode)
 {
@@ -72,27 +72,17 @@ void leave(uint8_t textMode)
 void plot(uint16_t x, uint16_t y, uint8_t colour)
 {
     useColour(colour);
-    writeMasked(byteAt(x, y), uint8_t(0x80 >> (x & 7)));
+    writeMasked(byteAt(x, y), pixelBit(x));
 }
 
 void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
 {
     useColour(colour);
-    uint8_t leftMask = uint8_t(0xFF >> (left & 7));
-    uint8_t rightMask = uint8_t(0xFF << (7 - (right & 7)));
-    FarPtr first = byteAt(left, y);
-    uint16_t bytes = uint16_t(right / 8 - left / 8);
-    if (bytes == 0) {
-        writeMasked(first, uint8_t(leftMask & rightMask));
-        return;
-    }
-    writeMasked(first, leftMask);
-    if (bytes > 1) {
+    spanBytes(byteAt(left, y), left, right, writeMasked, [](FarPtr p, uint16_t count) {
         // Whole bytes: with every bit enabled the latches do not matter.
         outb(VGA_GC_DATA, 0xFF);
-        farFill(farAdd(first, 1), 0xFF, uint16_t(bytes - 1));
-    }
-    writeMasked(farAdd(first, bytes), rightMask);
+        farFill(p, 0xFF, count);
+    });
 }
 
 void columnOfByte(FarPtr p, uint16_t rows, uint8_t mask)
@@ -128,7 +118,7 @@ void pattern(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour)
 uint8_t read(uint16_t x, uint16_t y)
 {
     FarPtr p = byteAt(x, y);
-    uint8_t bit = uint8_t(0x80 >> (x & 7)), colour = 0;
+    uint8_t bit = pixelBit(x), colour = 0;
     for (uint8_t plane = 0; plane < 4; ++plane) {
         program(VGA_GC_READ_MAP, plane);
         if (farRead8(p) & bit)
@@ -149,5 +139,5 @@ void clear()
 
 // Square pixels at 640x480 on a 4:3 monitor; at 640x350 a pixel is
 // (4 / 640) / (3 / 350) = 35/48 as wide as it is high.
-const GraphicsDevice vgaHighDevice = {VGA, VGAHI, 640, 480, 1, 1, enterVga, leave, plot, span, column, pattern, read, clear};
-const GraphicsDevice egaHighDevice = {EGA, EGAHI, 640, 350, 35, 48, enterEga, leave, plot, span, column, pattern, read, clear};
+const GraphicsDevice vgaHighDevice = {VGA, VGAHI, VGA_WIDTH, VGA_HEIGHT, 1, 1, enterVga, leave, plot, span, column, pattern, read, clear};
+const GraphicsDevice egaHighDevice = {EGA, EGAHI, VGA_WIDTH, EGA_HEIGHT, 35, 48, enterEga, leave, plot, span, column, pattern, read, clear};

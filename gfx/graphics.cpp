@@ -13,7 +13,7 @@ namespace {
 
 constexpr int MAX_DRIVERS = 2;
 constexpr int GLYPH_SIZE = 8;
-constexpr int FONT_CHARACTERS = 128; // the BIOS table holds the lower half
+constexpr int FONT_HALF = 128; // characters in each of the BIOS's two tables
 // Lines reaching further off the screen than this are cut to it first, so
 // that a wild coordinate costs no long walk outside the screen.
 constexpr int FAR_OFF_SCREEN = 4096;
@@ -24,7 +24,8 @@ int registeredCount;
 const GraphicsDevice* device; // null outside graphics mode
 int lastResult;
 uint8_t textModeBefore;
-FarPtr font;
+FarPtr font;      // characters 0..127
+FarPtr upperFont; // 128..255; null when the BIOS has none
 
 uint8_t drawColour;
 int lineThickness;
@@ -316,6 +317,7 @@ void initgraph(int* driver, int* mode, const char*)
     device = chosen;
     device->enter();
     font = videoFont8x8();
+    upperFont = videoFont8x8Upper();
     setDefaults();
     *driver = wantedDriver;
     *mode = wantedMode;
@@ -456,10 +458,12 @@ void outtextxy(int x, int y, const char* text)
         return;
     for (int i = 0; text[i]; ++i, x += GLYPH_SIZE) {
         uint8_t c = uint8_t(text[i]);
-        if (c >= FONT_CHARACTERS || x + GLYPH_SIZE <= 0 || x >= width())
+        bool upper = c >= FONT_HALF;
+        if ((upper && farIsNull(upperFont)) || x + GLYPH_SIZE <= 0 || x >= width())
             continue;
         uint8_t rows[GLYPH_SIZE];
-        farCopyIn(rows, farAdd(font, uint16_t(c * GLYPH_SIZE)), GLYPH_SIZE);
+        FarPtr table = upper ? upperFont : font;
+        farCopyIn(rows, farAdd(table, uint16_t((c % FONT_HALF) * GLYPH_SIZE)), GLYPH_SIZE);
         bool across = x >= 0 && x + GLYPH_SIZE <= width();
         for (int row = 0; row < GLYPH_SIZE; ++row) {
             if (!rows[row] || y + row < 0 || y + row >= height())

@@ -101,9 +101,10 @@ void cleardevice();
 void putpixel(int x, int y, int colour);
 int getpixel(int x, int y);
 
-// 8x8 text from the video BIOS font, top-left corner at (x, y), in the
-// current colour; only the set pixels of each glyph are drawn. The BIOS
-// table holds characters 0..127; the others are left blank.
+// 8x8 text from the BIOS font, top-left corner at (x, y), in the current
+// colour; only the set pixels of each glyph are drawn. Characters 128..255
+// come from the table at the INT 1Fh vector (on EGA and VGA the BIOS's own
+// upper half) and are left blank where the BIOS has none.
 void outtextxy(int x, int y, const char* text);
 int textwidth(const char* text);  // 8 per character
 int textheight(const char* text); // 8

@@ -15,11 +15,7 @@ namespace {
 const uint8_t GRAPHICS_CRTC[HERC_CRTC_REGISTERS] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
                                                      0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
 
-FarPtr byteAt(uint16_t x, uint16_t y)
-{
-    return farAdd(herculesVideoMemory(),
-                  uint16_t(HERC_BANK_BYTES * (y & 3) + HERC_BYTES_PER_ROW * (y >> 2) + x / 8));
-}
+FarPtr byteAt(uint16_t x, uint16_t y) { return farAdd(herculesVideoMemory(), herculesByteOffset(x, y)); }
 
 void writeMasked(FarPtr p, uint8_t mask, bool on)
 {
@@ -48,23 +44,14 @@ void leave(uint8_t textMode)
     videoSetMode(textMode);
 }
 
-void plot(uint16_t x, uint16_t y, uint8_t colour) { writeMasked(byteAt(x, y), uint8_t(0x80 >> (x & 7)), colour != BLACK); }
+void plot(uint16_t x, uint16_t y, uint8_t colour) { writeMasked(byteAt(x, y), pixelBit(x), colour != BLACK); }
 
 void span(uint16_t left, uint16_t right, uint16_t y, uint8_t colour)
 {
     bool on = colour != BLACK;
-    uint8_t leftMask = uint8_t(0xFF >> (left & 7));
-    uint8_t rightMask = uint8_t(0xFF << (7 - (right & 7)));
-    FarPtr first = byteAt(left, y);
-    uint16_t bytes = uint16_t(right / 8 - left / 8);
-    if (bytes == 0) {
-        writeMasked(first, uint8_t(leftMask & rightMask), on);
-        return;
-    }
-    writeMasked(first, leftMask, on);
-    if (bytes > 1)
-        farFill(farAdd(first, 1), on ? 0xFF : 0x00, uint16_t(bytes - 1));
-    writeMasked(farAdd(first, bytes), rightMask, on);
+    spanBytes(
+        byteAt(left, y), left, right, [on](FarPtr p, uint8_t mask) { writeMasked(p, mask, on); },
+        [on](FarPtr p, uint16_t count) { farFill(p, on ? 0xFF : 0x00, count); });
 }
 
 void column(uint16_t x, uint16_t top, uint16_t bottom, uint8_t bits, uint8_t colour)
@@ -89,7 +76,7 @@ void pattern(uint16_t x, uint16_t y, uint8_t bits, uint8_t colour)
         writeMasked(farAdd(p, 1), uint8_t(bits << (8 - shift)), colour != BLACK);
 }
 
-uint8_t read(uint16_t x, uint16_t y) { return (farRead8(byteAt(x, y)) & (0x80 >> (x & 7))) ? 1 : 0; }
+uint8_t read(uint16_t x, uint16_t y) { return (farRead8(byteAt(x, y)) & pixelBit(x)) ? 1 : 0; }
 
 } // namespace
 

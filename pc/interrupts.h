@@ -61,6 +61,36 @@ struct EntryFrame {
 };
 static_assert(sizeof(EntryFrame) == 40, "EntryFrame must match the stub in pc/dos/entry.h");
 
+// The one conversion between the two forms, for code that hands a call on:
+// the frame's 16-bit registers into a register block (its flags left as
+// they are), and a block's registers into the frame (the upper halves of
+// the 32-bit ones kept).
+inline void regsFromFrame(const EntryFrame& frame, Regs& regs)
+{
+    regs.ax = frame.ax();
+    regs.bx = frame.bx();
+    regs.cx = frame.cx();
+    regs.dx = frame.dx();
+    regs.si = frame.si();
+    regs.di = frame.di();
+    regs.bp = uint16_t(frame.ebp);
+    regs.ds = frame.ds;
+    regs.es = frame.es;
+}
+
+inline void frameFromRegs(const Regs& regs, EntryFrame& frame)
+{
+    frame.setAx(regs.ax);
+    frame.setBx(regs.bx);
+    frame.setCx(regs.cx);
+    frame.setDx(regs.dx);
+    frame.setSi(regs.si);
+    frame.setDi(regs.di);
+    frame.ebp = (frame.ebp & 0xFFFF0000u) | regs.bp;
+    frame.ds = regs.ds;
+    frame.es = regs.es;
+}
+
 typedef void (*EntryHandler)(EntryFrame& frame);
 
 // Entry stubs are declared with the macros of the backend (pc/dos/inline.h,

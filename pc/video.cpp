@@ -13,6 +13,8 @@ namespace {
 constexpr uint16_t PC_BIOS_FONT_SEGMENT = 0xF000;
 constexpr uint16_t PC_BIOS_FONT_OFFSET = 0xFA6E;
 constexpr uint8_t FONT_8x8_LOW_HALF = 0x03; // BH of INT 10h AX=1130h
+constexpr uint8_t FONT_8x8_HIGH_HALF = 0x04;
+constexpr uint8_t FONT_8x8_UPPER_VECTOR = 0x1F;
 // Two to three BIOS ticks (110 to 165 ms): several frames at 50 Hz, however
 // fast the CPU reads the port.
 constexpr uint32_t HERCULES_WATCH_TICKS = 3;
@@ -66,15 +68,31 @@ bool videoHerculesPresent()
     }
 }
 
-FarPtr videoFont8x8()
+namespace {
+
+// Null when the BIOS has no such call: it leaves ES:BP as they were, zero here.
+FarPtr videoBiosFont8x8(uint8_t half)
 {
-    // A BIOS without the call leaves ES:BP as they were: zero here.
     Regs r{};
     r.ax = 0x1130;
-    r.bx = uint16_t(FONT_8x8_LOW_HALF << 8);
+    r.bx = uint16_t(half << 8);
     int86(0x10, r);
-    FarPtr font = farPtr(r.es, r.bp);
+    return farPtr(r.es, r.bp);
+}
+
+} // namespace
+
+FarPtr videoFont8x8()
+{
+    FarPtr font = videoBiosFont8x8(FONT_8x8_LOW_HALF);
     return farIsNull(font) ? farPtr(PC_BIOS_FONT_SEGMENT, PC_BIOS_FONT_OFFSET) : font;
+}
+
+FarPtr videoFont8x8Upper()
+{
+    FarPtr table;
+    farCopyIn(&table, vectorTableEntry(FONT_8x8_UPPER_VECTOR), sizeof table);
+    return farIsNull(table) ? videoBiosFont8x8(FONT_8x8_HIGH_HALF) : table;
 }
 
 FarPtr egaVgaVideoMemory() { return farPtr(0xA000, 0); }

@@ -17,6 +17,11 @@ bool videoHerculesPresent();
 // The 8x8 font of characters 0..127: from the EGA/VGA BIOS (INT 10h
 // AX=1130h BH=03h), else the PC BIOS's own copy at F000:FA6E.
 FarPtr videoFont8x8();
+// Characters 128..255 of the 8x8 font: the table the INT 1Fh vector names
+// (the EGA/VGA BIOS's, or a program's own code page), else the EGA/VGA
+// BIOS's (INT 10h AX=1130h BH=04h); null when neither has one, as on a PC
+// BIOS without EGA or VGA, which leaves the vector at 0:0.
+FarPtr videoFont8x8Upper();
 
 FarPtr egaVgaVideoMemory();   // A000:0000
 FarPtr herculesVideoMemory(); // B000:0000

@@ -27,12 +27,20 @@ bool isTextMode(uint8_t mode) { return mode <= 3 || mode == VIDEO_MODE_TEXT_MONO
 uint32_t textBuffer(uint8_t mode) { return mode == VIDEO_MODE_TEXT_MONO ? 0xB0000 : 0xB8000; }
 uint8_t textColumns(uint8_t mode) { return mode <= 1 ? 40 : 80; }
 
-// Where the two copies of the 8x8 font sit: the video BIOS's, which INT 10h
-// AX=1130h names, and the PC BIOS's own at its fixed address.
+// Where the 8x8 font sits: the EGA/VGA BIOS keeps all 256 characters in
+// its ROM, names the halves through INT 10h AX=1130h and points the INT 1Fh
+// vector at the upper one; the PC BIOS keeps characters 0..127 at a fixed
+// address and leaves INT 1Fh at 0:0 for a program to fill. Where real
+// BIOSes differ: the glyphs are the simulator's own; the 8x14 and 8x16
+// fonts, the other 1130h answers and the INT 43h vector are not offered.
 constexpr uint16_t VIDEO_ROM_SEGMENT = 0xC000;
 constexpr uint16_t VIDEO_ROM_FONT_OFFSET = 0x0100;
+constexpr uint16_t FONT_HALF_BYTES = 128 * 8;
+constexpr uint16_t VIDEO_ROM_UPPER_FONT_OFFSET = VIDEO_ROM_FONT_OFFSET + FONT_HALF_BYTES;
 constexpr uint32_t PC_BIOS_FONT_ADDRESS = 0xFFA6E;
-constexpr uint8_t FONT_8x8_LOW_HALF = 0x03;
+constexpr uint8_t FONT_8x8_LOW_HALF = 0x03;  // BH of INT 10h AX=1130h
+constexpr uint8_t FONT_8x8_HIGH_HALF = 0x04;
+constexpr uint8_t FONT_8x8_UPPER_VECTOR = 0x1F;
 constexpr uint16_t EGA_COLOUR_256K = 0x0003;        // BH = 0 colour, BL = 3 256 KiB
 constexpr uint16_t EGA_SWITCHES_ENHANCED = 0x0009;  // enhanced colour display
 
@@ -171,9 +179,10 @@ void Machine::Impl::installBios()
         } else if (ah == 0x12 && uint8_t(r.bx) == VIDEO_EGA_INFO && egaOrVga) {
             r.bx = EGA_COLOUR_256K;
             r.cx = EGA_SWITCHES_ENHANCED;
-        } else if (r.ax == 0x1130 && uint8_t(r.bx >> 8) == FONT_8x8_LOW_HALF && egaOrVga) {
+        } else if (r.ax == 0x1130 && egaOrVga &&
+                   (uint8_t(r.bx >> 8) == FONT_8x8_LOW_HALF || uint8_t(r.bx >> 8) == FONT_8x8_HIGH_HALF)) {
             r.es = VIDEO_ROM_SEGMENT;
-            r.bp = VIDEO_ROM_FONT_OFFSET;
+            r.bp = uint8_t(r.bx >> 8) == FONT_8x8_LOW_HALF ? VIDEO_ROM_FONT_OFFSET : VIDEO_ROM_UPPER_FONT_OFFSET;
             r.cx = 8;
             r.dx = uint16_t((r.dx & 0xFF00) | 24);
         }
@@ -268,9 +277,12 @@ void Machine::Impl::teletype(const char* text, size_t count)
 void Machine::Impl::installFont()
 {
     const Font8x8& font = font8x8();
-    std::memcpy(&memory[PC_BIOS_FONT_ADDRESS], font.data(), font.size());
-    if (video->egaOrVga())
+    std::memcpy(&memory[PC_BIOS_FONT_ADDRESS], font.data(), FONT_HALF_BYTES);
+    if (video->egaOrVga()) {
         std::memcpy(&memory[uint32_t(VIDEO_ROM_SEGMENT) * 16 + VIDEO_ROM_FONT_OFFSET], font.data(), font.size());
+        // A vector that names a table, not a routine.
+        machine.setVectorOf(FONT_8x8_UPPER_VECTOR, FarCode{VIDEO_ROM_UPPER_FONT_OFFSET, VIDEO_ROM_SEGMENT});
+    }
 }
 
 uint16_t Machine::Impl::takeKey()

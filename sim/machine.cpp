@@ -31,34 +31,6 @@ std::vector<void (*)(uint16_t)>& nearTable()
     return table;
 }
 
-EntryFrame frameFrom(const Regs& r)
-{
-    EntryFrame f{};
-    f.eax = r.ax;
-    f.ebx = r.bx;
-    f.ecx = r.cx;
-    f.edx = r.dx;
-    f.esi = r.si;
-    f.edi = r.di;
-    f.ebp = r.bp;
-    f.ds = r.ds;
-    f.es = r.es;
-    return f;
-}
-
-void regsFrom(const EntryFrame& f, Regs& r)
-{
-    r.ax = f.ax();
-    r.bx = f.bx();
-    r.cx = f.cx();
-    r.dx = f.dx();
-    r.si = f.si();
-    r.di = f.di();
-    r.bp = uint16_t(f.ebp);
-    r.ds = f.ds;
-    r.es = f.es;
-}
-
 // Restores the interrupt flag when an interrupt routine returns (the flags
 // that iret pops), also when a program exit unwinds through it.
 class FlagRestore {
@@ -327,9 +299,10 @@ void Machine::callFar(FarCode code, Regs& regs, bool asInterrupt)
     if ((entry.kind == pcsim::ENTRY_INTERRUPT) != asInterrupt)
         throw MachineFault(std::string("entry ") + entry.name + (asInterrupt ? " is not an interrupt routine" : " is not far-callable"));
     InstanceScope scope(impl_->instances, index);
-    EntryFrame frame = frameFrom(regs);
+    EntryFrame frame{};
+    frameFromRegs(regs, frame);
     entry.handler(frame);
-    regsFrom(frame, regs);
+    regsFromFrame(frame, regs);
 }
 
 uint16_t Machine::nearCode(void (*fn)(uint16_t))

@@ -28,11 +28,12 @@ bool writeScreenPng(const VideoAdapter& video, const std::string& path)
 {
     if (!video.graphics())
         return false;
-    int w = video.width(), h = video.height();
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
+    int w = video.width(), h = video.height(), shown = w * 3 / 4;
+    std::vector<uint8_t> rgb(size_t(w) * shown * 3);
+    for (int y = 0; y < shown; ++y) {
+        int row = int((2 * int64_t(y) + 1) * h / (2 * shown)); // the screen row under the picture row's middle
         for (int x = 0; x < w; ++x) {
-            uint32_t c = screenRgb(video, video.pixel(x, y));
+            uint32_t c = screenRgb(video, video.pixel(x, row));
             uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
             p[0] = uint8_t(c >> 16);
             p[1] = uint8_t(c >> 8);
@@ -42,7 +43,7 @@ bool writeScreenPng(const VideoAdapter& video, const std::string& path)
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
+    image.height = png_uint_32(shown);
     image.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), w * 3, nullptr) != 0;
 }

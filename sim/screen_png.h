@@ -11,7 +11,10 @@ namespace sim {
 // (Hercules: 1 lights the pixel white).
 uint32_t screenRgb(const VideoAdapter& video, uint8_t colour);
 
-// Writes the screen at its pixel size; false when the adapter is in a text
+// Writes the screen in the 4:3 shape of the monitor that shows it: as wide
+// as the screen, three quarters of that high, each row of the picture the
+// screen row nearest to it (640 x 350 and 720 x 348 come out 640 x 480 and
+// 720 x 540; 640 x 480 stays as it is). False when the adapter is in a text
 // mode or the file cannot be written.
 bool writeScreenPng(const VideoAdapter& video, const std::string& path);
 

@@ -156,7 +156,7 @@ int VideoAdapter::width() const
 {
     if (herculesGraphics())
         return HERC_WIDTH;
-    return planarMode_ ? 640 : 0;
+    return planarMode_ ? VGA_WIDTH : 0;
 }
 
 int VideoAdapter::height() const
@@ -164,20 +164,18 @@ int VideoAdapter::height() const
     if (herculesGraphics())
         return HERC_HEIGHT;
     if (planarMode_ == VIDEO_MODE_VGA_640x480)
-        return 480;
-    return planarMode_ == VIDEO_MODE_EGA_640x350 ? 350 : 0;
+        return VGA_HEIGHT;
+    return planarMode_ == VIDEO_MODE_EGA_640x350 ? EGA_HEIGHT : 0;
 }
 
 uint8_t VideoAdapter::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width() || y >= height())
         return 0;
-    uint8_t bit = uint8_t(0x80 >> (x & 7));
-    if (herculesGraphics()) {
-        uint32_t offset = HERC_BANK_BYTES * (y & 3) + HERC_BYTES_PER_ROW * (y >> 2) + x / 8;
-        return (herculesPage_[offset] & bit) ? 1 : 0;
-    }
-    uint32_t offset = uint32_t(y) * VGA_BYTES_PER_ROW + x / 8;
+    uint8_t bit = pixelBit(uint16_t(x));
+    if (herculesGraphics())
+        return (herculesPage_[herculesByteOffset(uint16_t(x), uint16_t(y))] & bit) ? 1 : 0;
+    uint16_t offset = vgaByteOffset(uint16_t(x), uint16_t(y));
     uint8_t colour = 0;
     for (int p = 0; p < 4; ++p)
         if (planes_[p][offset] & bit)

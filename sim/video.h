@@ -3,7 +3,7 @@
 // keeps four 64 KiB bit planes behind the A000h window, reached through
 // the latches, the sequencer's map mask and the graphics controller; the
 // Hercules card's graphics page is ordinary memory at B0000h, which the
-// model reads to tell what the screen shows. The video BIOS (sim/bios.cpp)
+// model reads to tell what the screen shows. The video BIOS (sim/bios_services.cpp)
 // sets modes through it and answers the identification calls by its kind.
 // Where real adapters differ: CRTC, attribute controller and DAC are not
 // modelled (the 16-colour modes show the default palette); text modes keep

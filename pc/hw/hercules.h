@@ -6,6 +6,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/hw/pixel_bits.h"
+
 enum : uint16_t {
     HERC_CRTC_INDEX = 0x3B4,
     HERC_CRTC_DATA = 0x3B5,
@@ -37,3 +39,10 @@ enum : uint16_t {
     HERC_BANK_BYTES = 0x2000,
     HERC_PAGE_BYTES = 0x8000,
 };
+
+// Offset in the page of the byte that holds pixel (x, y); pixelBit(x) is
+// the pixel's bit in it.
+inline uint16_t herculesByteOffset(uint16_t x, uint16_t y)
+{
+    return uint16_t(HERC_BANK_BYTES * (y & 3) + HERC_BYTES_PER_ROW * (y >> 2) + x / 8);
+}

@@ -5,6 +5,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "pc/hw/pixel_bits.h"
+
 enum : uint16_t {
     VGA_SEQ_INDEX = 0x3C4,
     VGA_SEQ_DATA = 0x3C5,
@@ -51,6 +53,15 @@ enum : uint8_t {
     VIDEO_DISPLAY_VGA_COLOUR = 0x08,
 };
 
+// The screens of the two 16-colour modes: 640 pixels across, 8 to a byte in
+// each plane, row after row.
 enum : uint16_t {
-    VGA_BYTES_PER_ROW = 80, // 640 pixels, 8 to a byte in each plane
+    VGA_WIDTH = 640,
+    VGA_HEIGHT = 480, // mode 12h
+    EGA_HEIGHT = 350, // mode 10h
+    VGA_BYTES_PER_ROW = 80,
 };
+
+// Offset in each plane of the byte that holds pixel (x, y); pixelBit(x)
+// is the pixel's bit in it.
+inline uint16_t vgaByteOffset(uint16_t x, uint16_t y) { return uint16_t(y * VGA_BYTES_PER_ROW + x / 8); }

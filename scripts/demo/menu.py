@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Prints the hands-on demo's scenario for tests/dos/run_scenario.py: KORIN
 against the emulator, which follows the X pointer over the DOSBox window with
-the given panel options, then MENU.BAT, which offers the programs that are in
+the given panel options (without them, the demo panel of tests/dos/xdisplay.py;
+empty, an ideal panel), then MENU.BAT, which offers the programs that are in
 the DOS build's bin folder and comes back after each.
-    menu.py DOS_BIN "PANEL OPTIONS"
+    menu.py DOS_BIN ["PANEL OPTIONS"]
 """
 import json
 import os
 import shlex
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "dos"))
+import xdisplay  # noqa: E402
 
 # Key, executable, command, what the menu says. The tools take the port.
 PROGRAMS = [
@@ -52,7 +56,8 @@ def menu(available, panel):
 
 
 def main():
-    dos_bin, panel = sys.argv[1], sys.argv[2]
+    dos_bin = sys.argv[1]
+    panel = sys.argv[2] if len(sys.argv) > 2 else " ".join(xdisplay.DEMO_PANEL)
     available = {e.upper() for e in os.listdir(dos_bin)} if os.path.isdir(dos_bin) else set()
     scenario = {
         "cycles": "max",

@@ -133,7 +133,7 @@ def targets(count):
 
 
 def shows(point):
-    want = (point[0] * 640 // xdisplay.TEXT_WINDOW[0], point[1] * 200 // xdisplay.TEXT_WINDOW[1])
+    want = xdisplay.virtual(point)
 
     def match(text):
         parts = text.split()

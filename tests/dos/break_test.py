@@ -22,26 +22,17 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_scenario  # noqa: E402
 import xdisplay  # noqa: E402
 
-GRAPHICS_WINDOW = (640, 480)
 SETTLE_SECONDS = 1.0
 
 
-def ladder(rc):
-    """The IF ERRORLEVEL lines that leave a program's exit code in `rc`."""
-    return ["if errorlevel %d echo %d >> C:\\%s" % (k, k, rc) for k in range(1, 256)]
-
-
 def batch():
-    return (["KORIN.EXE > C:\\S1.OUT", "echo ready > C:\\READY.TXT", "PERIX.EXE COM1"] + ladder("PERIX.RC") +
-            ["echo perix > C:\\PERIX.TXT", "TOUCHDIA.EXE"] + ladder("DIAG.RC") +
+    return (["KORIN.EXE > C:\\S1.OUT", "echo ready > C:\\READY.TXT", "PERIX.EXE COM1"] +
+            run_scenario.errorlevel_lines("PERIX.RC") + ["echo perix > C:\\PERIX.TXT", "TOUCHDIA.EXE"] +
+            run_scenario.errorlevel_lines("DIAG.RC") +
             ["echo diag > C:\\DIAG.TXT", "MOUSECLI.EXE 1 60 > C:\\CLIENT.OUT"])
-
-
-def exit_code(session, rc):
-    codes = [int(v) for v in session.lines(rc) if v.strip()]
-    return codes[-1] if codes else 0
 
 
 def main():
@@ -57,7 +48,7 @@ def main():
                                         dosbox=args.dosbox) as session:
                 session.find_window()
                 session.wait_for_file("READY.TXT")
-                session.wait_for_window_size(GRAPHICS_WINDOW)
+                session.wait_for_window_size(xdisplay.VGA_WINDOW)
                 time.sleep(2)  # PERIX's targets are up
                 session.key("ctrl+c")
                 session.wait_for_file("PERIX.TXT", 60)
@@ -75,13 +66,13 @@ def main():
                 session.touch([(320, 200)])
                 session.wait_for_exit()
                 client = session.lines("CLIENT.OUT")
-                code = exit_code(session, "PERIX.RC")
+                code = session.exit_code("PERIX.RC")
                 if code != 3:
                     failures.append("PERIX exit code %d, expected 3" % code)
                 frames = [line.split(" ")[0] for line in session.emulator.frame_lines() if line.strip()]
                 if frames[-4:] != ["H", "A", "e", "f"]:
                     failures.append("frames %s, expected KORIN's and then H A e f" % frames)
-                code = exit_code(session, "DIAG.RC")
+                code = session.exit_code("DIAG.RC")
                 if code != 0:
                     failures.append("touchdiag exit code %d, expected 0" % code)
                 text = " ".join(client)

@@ -20,6 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_scenario  # noqa: E402
 import xdisplay  # noqa: E402
 
 START_SECONDS = 3     # touchdiag shows its Driver Info window
@@ -33,28 +34,16 @@ def cell(row, column):
     return ((column - 1) * width // 80 + width // 160, (row - 1) * height // 25 + height // 50)
 
 
-GRAPHICS_WINDOW = (640, 480)
 SKETO_EXIT = (436, 207)  # window pixels inside SKETO's "Exit" button
 
 
 def sketo_exit(session):
     """Taps SKETO's "Exit" once its graphics screen is up, and waits for
     touchdiag's text screen to come back."""
-    wait_for_window_size(session, GRAPHICS_WINDOW)
+    session.wait_for_window_size(xdisplay.VGA_WINDOW)
     time.sleep(1)
     session.touch([SKETO_EXIT])
-    wait_for_window_size(session, xdisplay.TEXT_WINDOW)
-
-
-def wait_for_window_size(session, size, seconds=30):
-    """DOSBox resizes its window with the video mode."""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        geometry = session.xdotool("getwindowgeometry", session.window)
-        if "Geometry: %dx%d" % tuple(size) in geometry:
-            return
-        time.sleep(0.1)
-    raise RuntimeError("the DOSBox window did not become %dx%d within %d s" % (size + (seconds,)))
+    session.wait_for_window_size(xdisplay.TEXT_WINDOW)
 
 
 # (what the click does, row, column, held for a dwell, what follows it)
@@ -79,8 +68,7 @@ def batch():
     lines = ["KORIN.EXE > C:\\S1.OUT",
              "echo ready > C:\\READY.TXT",
              "TOUCHDIA.EXE"]
-    # As the scenario runner does: every threshold reached leaves a line, the last is the code.
-    lines += ["if errorlevel %d echo %d >> C:\\S2.RC" % (k, k) for k in range(1, 256)]
+    lines += run_scenario.errorlevel_lines("S2.RC")
     lines += ["echo ended > C:\\ENDED.TXT", "MODEBLK.EXE > C:\\S3.OUT"]
     return lines
 
@@ -89,9 +77,9 @@ def check(session):
     failures = []
     if not session.file("ENDED.TXT"):
         return ["touchdiag did not end"]
-    codes = [int(v) for v in session.lines("S2.RC") if v.strip()]
-    if codes:
-        failures.append("touchdiag exit code %d, expected 0" % codes[-1])
+    code = session.exit_code("S2.RC")
+    if code:
+        failures.append("touchdiag exit code %d, expected 0" % code)
     block = session.lines("S3.OUT")
     if EXPECTED_BLOCK not in block:
         failures.append("KORIN's mode block: %s, expected %s" % (block, EXPECTED_BLOCK))

@@ -16,13 +16,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_scenario  # noqa: E402
 import xdisplay  # noqa: E402
 
-# The miscalibrated panel of scripts/run: turned 180 degrees, 5 % small, off.
-ORIENTATION, SCALE, OFFSET = 2, 0.95, 102
-PANEL = ["--orientation", ORIENTATION, "--scale", "%g,%g" % (SCALE, SCALE), "--offset", "%d,%d" % (OFFSET, OFFSET)]
-
-VGA = (640, 480)
+VGA = xdisplay.VGA_WINDOW  # NOLDA's screen, and the window that shows it
 # NOLDA's targets on the 2048 scale: near the lower left, then the upper right.
 TARGETS = [(255, 1792), (1792, 255)]
 TARGET_HOLD = 2.5  # seconds: 100 samples at the controller's 100 reports/s, and some
@@ -43,16 +40,13 @@ def target_pixel(target):
 
 
 def expected_mapping():
-    """llX, llY, urX, urY in thousandths and the orientation that undo PANEL:
-    KORIN turns the raw point back, then raw = OFFSET + SCALE * screen."""
-    low = -OFFSET / SCALE * 1000 / 2047
-    high = (2047 - OFFSET) / SCALE * 1000 / 2047
-    return [low, low, high, high, ORIENTATION]
-
-
-def virtual(point):
-    width, height = xdisplay.TEXT_WINDOW
-    return point[0] * 640 // width, point[1] * 200 // height
+    """llX, llY, urX, urY in thousandths and the orientation that undo the
+    demo panel: KORIN turns the raw point back, then raw = offset + scale *
+    screen."""
+    offset, scale = xdisplay.DEMO_PANEL_OFFSET, xdisplay.DEMO_PANEL_SCALE
+    low = -offset / scale * 1000 / 2047
+    high = (2047 - offset) / scale * 1000 / 2047
+    return [low, low, high, high, xdisplay.DEMO_PANEL_ORIENTATION]
 
 
 def releases(lines):
@@ -72,15 +66,15 @@ def distance(a, b):
 def check(session):
     failures = []
     before = releases(session.lines("S2.OUT"))
-    want = virtual(TAP_BEFORE)
+    want = xdisplay.virtual(TAP_BEFORE)
     if len(before) != 1:
         failures.append("before NOLDA: 1 tap gave releases at %s" % before)
     elif distance(before[0], want) < FAR_OFF:
         failures.append("before NOLDA: the tap at %s landed at %s, the panel is not off" % (want, before[0]))
 
-    codes = [int(v) for v in session.lines("S3.RC") if v.strip()]
-    if codes:
-        failures.append("NOLDA ended with exit code %d:\n    %s" % (codes[-1], "\n    ".join(session.lines("S3.OUT"))))
+    code = session.exit_code("S3.RC")
+    if code:
+        failures.append("NOLDA ended with exit code %d:\n    %s" % (code, "\n    ".join(session.lines("S3.OUT"))))
     lines = [m for m in (MAPPING_LINE.match(l.strip()) for l in session.lines("KORIN.INI")) if m]
     if len(lines) != 1:
         failures.append("korin.ini holds %d COM1 mapping lines: %s" % (len(lines), session.lines("KORIN.INI")))
@@ -98,8 +92,8 @@ def check(session):
         failures.append("after NOLDA: %d taps gave releases at %s" % (len(TAPS_AFTER), after))
     else:
         for tap, at in zip(TAPS_AFTER, after):
-            if distance(at, virtual(tap)) > TOLERANCE:
-                failures.append("after NOLDA: the tap at %s landed at %s" % (virtual(tap), at))
+            if distance(at, xdisplay.virtual(tap)) > TOLERANCE:
+                failures.append("after NOLDA: the tap at %s landed at %s" % (xdisplay.virtual(tap), at))
     return failures
 
 
@@ -121,8 +115,7 @@ def main():
              "echo ready > C:\\READY.TXT",
              "MOUSECLI.EXE 1 60 > C:\\S2.OUT",
              "NOLDA.EXE COM1 > C:\\S3.OUT"]
-    # No %ERRORLEVEL% in DOSBox: each threshold reached leaves a line.
-    batch += ["if errorlevel %d echo %d >> C:\\S3.RC" % (k, k) for k in range(1, 9)]
+    batch += run_scenario.errorlevel_lines("S3.RC")
     # NOLDA ends while the finger still rests on its second target; the
     # client starts on a key, once the finger is lifted.
     batch += ["KORIN.EXE -i > C:\\S4.OUT",
@@ -133,7 +126,7 @@ def main():
     failures = []
     try:
         with xdisplay.VirtualDisplay() as display:
-            with xdisplay.WindowSession(display, args.dos_bin, args.touchemu, batch, work, emu_args=PANEL,
+            with xdisplay.WindowSession(display, args.dos_bin, args.touchemu, batch, work, emu_args=xdisplay.DEMO_PANEL,
                                         dosbox=args.dosbox) as session:
                 session.find_window()
                 session.wait_for_file("READY.TXT")

@@ -21,11 +21,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_pixels  # noqa: E402
 import xdisplay  # noqa: E402
 
-ORIENTATION, SCALE, OFFSET = 2, 0.95, 102
-PANEL = ["--orientation", ORIENTATION, "--scale", "%g,%g" % (SCALE, SCALE), "--offset", "%d,%d" % (OFFSET, OFFSET)]
 PERIX_TOUCHES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenarios", "perix_touches.txt")
 
-VGA = (640, 480)
+VGA = xdisplay.VGA_WINDOW  # SKETO's screen, and the window that shows it
 # The stroke, VGA pixels: clear of SKETO's buttons and grid crosses, also
 # where the turned panel puts it.
 STROKE = [(80, 290), (220, 320), (290, 420)]
@@ -60,7 +58,8 @@ def raw_of_pixel(point):
     centre), turned and scaled, and where SKETO then draws that raw report."""
     ideal_x = (point[0] + 0.5) * 2048 / VGA[0]
     ideal_y = 2047 - (point[1] + 0.5) * 2048 / VGA[1]
-    raw = [2047 - round(OFFSET + SCALE * v) for v in (ideal_x, ideal_y)]
+    offset, scale = xdisplay.DEMO_PANEL_OFFSET, xdisplay.DEMO_PANEL_SCALE
+    raw = [2047 - round(offset + scale * v) for v in (ideal_x, ideal_y)]
     return raw[0] * VGA[0] // 2048, VGA[1] - raw[1] * VGA[1] // 2048
 
 
@@ -109,7 +108,7 @@ def main():
     try:
         with xdisplay.VirtualDisplay() as display:
             with xdisplay.WindowSession(display, args.dos_bin, args.touchemu, batch, work,
-                                        emu_args=PANEL + ["--script", PERIX_TOUCHES],
+                                        emu_args=xdisplay.DEMO_PANEL + ["--script", PERIX_TOUCHES],
                                         dosbox=args.dosbox) as session:
                 session.find_window()
                 session.wait_for_file("S1.GO")

@@ -31,11 +31,6 @@ BESIDE_THE_WINDOW = (700, 100)  # the virtual display is wider than the window
 EVENT = re.compile(r"event AX=([0-9A-F]{4}) BX=\d+ CX=-?\d+ DX=-?\d+, 03h: AX=\d+ BX=(\d+) CX=(-?\d+) DX=(-?\d+)")
 
 
-def virtual(point):
-    width, height = xdisplay.TEXT_WINDOW
-    return point[0] * 640 // width, point[1] * 200 // height
-
-
 def near(a, b):
     return abs(a[0] - b[0]) <= TOLERANCE and abs(a[1] - b[1]) <= TOLERANCE
 
@@ -67,13 +62,13 @@ def check(lines):
             continue
         held = seen[1:-1]
         for point in path:
-            want = virtual(point)
+            want = xdisplay.virtual(point)
             if not any(near(at, want) and buttons & 1 for _, buttons, at in held):
                 failures.append("touch %d: no position near %s with the button down; saw %s" %
                                 (n, want, [at for _, _, at in held]))
-        if not near(release[2], virtual(path[-1])) or release[1] & 1:
+        if not near(release[2], xdisplay.virtual(path[-1])) or release[1] & 1:
             failures.append("touch %d: released at %s buttons %d, expected near %s buttons 0" %
-                            (n, release[2], release[1], virtual(path[-1])))
+                            (n, release[2], release[1], xdisplay.virtual(path[-1])))
     if "releases %d last at" % len(TOUCHES) not in " ".join(lines):
         failures.append("release count is not %d" % len(TOUCHES))
     return failures

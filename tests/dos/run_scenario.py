@@ -145,6 +145,20 @@ class Emulator:
         return read_lines(self.frames) if os.path.exists(self.frames) else []
 
 
+def errorlevel_lines(rc):
+    """Batch lines that leave the exit code of the program before them in
+    the file `rc` on C:. DOSBox has no %ERRORLEVEL%: a ladder of IF
+    ERRORLEVEL lines leaves every threshold reached, the last one is the
+    code. A redirection on an IF line creates the file even when false."""
+    return ["if errorlevel %d echo %d >> C:\\%s" % (k, k, rc) for k in range(1, MAX_ERRORLEVEL + 1)]
+
+
+def exit_code(lines):
+    """The exit code that the lines of errorlevel_lines' file give."""
+    codes = [int(v) for v in lines if v.strip()]
+    return codes[-1] if codes else 0
+
+
 def build_batch(steps, window):
     """The batch file and, per run step, the names of its output and exit code
     files. In a window the programs write to the screen and DOSBox stays."""
@@ -163,10 +177,7 @@ def build_batch(steps, window):
                 continue
             # Drive C:'s root whatever the current directory is.
             lines.append("%s > C:\\%s" % (step["run"], out))
-            # DOSBox has no %ERRORLEVEL%: a ladder of IF ERRORLEVEL lines
-            # leaves every threshold reached, the last one is the code. A
-            # redirection on an IF line creates the file even when false.
-            lines += ["if errorlevel %d echo %d >> C:\\%s" % (k, k, rc) for k in range(1, MAX_ERRORLEVEL + 1)]
+            lines += errorlevel_lines(rc)
             runs.append((step, out, rc))
         else:
             raise ValueError("unknown step %r" % step)
@@ -331,8 +342,7 @@ def check(scenario, drive, drives, runs, emulators):
         label = step["run"]
         if "exit" in step:
             path = host_name(drive, rc)
-            codes = [int(v) for v in read_lines(path) if v.strip()] if path else []
-            code = codes[-1] if codes else 0
+            code = exit_code(read_lines(path)) if path else 0
             if path is None:
                 failures.append("%s: did not run (no %s)" % (label, rc))
             elif code != step["exit"]:

@@ -22,8 +22,23 @@ import run_scenario  # noqa: E402
 
 SKIP = 77  # CTest's skip code for the tests that use this module
 
-# DOSBox's window in 80 x 25 text mode; the virtual screen is 640 x 200 there.
+# DOSBox's window in 80 x 25 text mode (the virtual screen is 640 x 200
+# there) and in VGA graphics.
 TEXT_WINDOW = (640, 400)
+VGA_WINDOW = (640, 480)
+
+# The hands-on demo's panel (scripts/run): mounted turned 180 degrees, 5 %
+# small and off by 102 raw units, as touchemu's options.
+DEMO_PANEL_ORIENTATION, DEMO_PANEL_SCALE, DEMO_PANEL_OFFSET = 2, 0.95, 102
+DEMO_PANEL = ["--orientation", str(DEMO_PANEL_ORIENTATION),
+              "--scale", "%g,%g" % (DEMO_PANEL_SCALE, DEMO_PANEL_SCALE),
+              "--offset", "%d,%d" % (DEMO_PANEL_OFFSET, DEMO_PANEL_OFFSET)]
+
+
+def virtual(point):
+    """Where a window pixel of the text mode lies on the virtual screen."""
+    width, height = TEXT_WINDOW
+    return point[0] * 640 // width, point[1] * 200 // height
 
 
 def missing_x_tools():
@@ -221,6 +236,10 @@ class WindowSession:
     def lines(self, dos_name):
         path = self.file(dos_name)
         return run_scenario.read_lines(path) if path else []
+
+    def exit_code(self, rc):
+        """The exit code that run_scenario.errorlevel_lines(rc) left."""
+        return run_scenario.exit_code(self.lines(rc))
 
     def move(self, x, y):
         self.xdotool("mousemove", "--window", self.window, x, y)

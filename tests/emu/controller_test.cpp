@@ -197,6 +197,42 @@ TEST(Controller, DataFramesMustBeExactlyTheirLengthOfUpperCaseHex)
         EXPECT_TRUE(k == 20 || (corrections.x[k] == 0 && corrections.y[k] == 0)) << k;
 }
 
+TEST(Controller, StrayBytesAfterACommandWithoutDataMarkItsFrame)
+{
+    // touchdiag's terminal sends a typed line "Jx" as SOH 'J' CR 'x'. The
+    // controller answers a command without data at its CR, before the
+    // stray bytes arrive; they mark the frame, up to the next SOH.
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string problem; // of the first frame
+        std::string reply;
+    } cases[] = {
+        {"J alone", frame('J'), "", "\x01P\r"},
+        {"J, then a stray byte", frame('J') + "x", "bytes after the command", "\x01P\r"},
+        {"A, then a CR", frame('A') + "\r", "bytes after the command", "\x01" "A\r"},
+        {"f, then stray bytes and a frame", frame('f') + "xyz" + frame('J'), "bytes after the command", "\x01P\r"},
+        {"J, then a frame", frame('J') + frame('A'), "", "\x01P\r\x01" "A\r"},
+    };
+    for (const Case& k : cases) {
+        Controller c(Controller::Config{});
+        send(c, k.bytes);
+        ASSERT_FALSE(c.frames().empty()) << k.what;
+        EXPECT_EQ(c.frames()[0].problem, k.problem) << k.what;
+        EXPECT_EQ(c.frames()[0].payload, "") << k.what;
+        EXPECT_EQ(drain(c), bytes(k.reply)) << k.what;
+        for (size_t i = 1; i < c.frames().size(); ++i)
+            EXPECT_EQ(c.frames()[i].problem, "") << k.what << ": the frame after the stray bytes";
+    }
+
+    // The command took effect at its CR, stray bytes or not: after 'A' and
+    // 'e' the reports are raw.
+    Controller c(Controller::Config{});
+    send(c, frame('A') + frame('e') + "x");
+    EXPECT_EQ(c.frames().back().problem, "bytes after the command");
+    EXPECT_EQ(c.firmware().mode(), Firmware::Mode::Raw);
+}
+
 TEST(Controller, Ps2AcknowledgesEveryByteAndRefusesOnResend)
 {
     Controller c(Controller::Config{});

@@ -3,6 +3,7 @@
 // with it relies on, read back from the adapter's own memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <png.h>
@@ -206,6 +207,22 @@ protected:
         for (int plane = 0; plane < 4; ++plane)
             for (uint32_t offset = uint32_t(H) * VGA_BYTES_PER_ROW; offset < 0x10000; ++offset)
                 ASSERT_EQ(machine->video().planeByte(plane, uint16_t(offset)), 0) << "plane " << plane << " offset " << offset;
+    }
+
+    // The characters of `text`, drawn at (x, y), show the glyphs glyphOf(c)
+    // gives (8 rows, bit 7 leftmost) and nothing else in their cells.
+    template <typename GlyphOf>
+    void expectText(int x, int y, const char* text, GlyphOf glyphOf)
+    {
+        for (int i = 0; text[i]; ++i) {
+            const uint8_t* rows = glyphOf(uint8_t(text[i]));
+            for (int row = 0; row < 8; ++row)
+                for (int column = 0; column < 8; ++column) {
+                    bool set = rows[row] & (0x80 >> column);
+                    ASSERT_EQ(lit(x + 8 * i + column, y + row), set)
+                        << "character " << int(uint8_t(text[i])) << " row " << row << " column " << column;
+                }
+        }
     }
 
     std::unique_ptr<sim::Machine> machine;
@@ -453,6 +470,45 @@ TEST_P(Geometry, TextIsTheBiosFontInTheDrawingColour)
     EXPECT_EQ(litInRect(0, 0, 20, 9), 0);
 }
 
+// Characters 128..255 come from the table the INT 1Fh vector names: the
+// video BIOS's upper half on EGA and VGA; none (0:0) on Hercules, where they
+// stay blank; a program's own table there (a code page's characters) takes
+// the place of the BIOS's.
+TEST_P(Geometry, CharactersAbove127ComeFromTheTableAtInt1Fh)
+{
+    const char* text = "\xC9\xCD\xBB\x82\x8E\xB1\xDB"; // box corners and line, e acute, A diaeresis, shade, block
+    const sim::Font8x8& font = sim::font8x8();
+    const uint8_t blank[8] = {};
+    bool biosTable = GetParam() != VideoAdapterKind::Hercules;
+    setcolor(WHITE);
+    outtextxy(16, 24, text);
+    expectText(16, 24, text, [&](uint8_t c) { return biosTable ? &font[c * 8] : blank; });
+    if (biosTable) {
+        EXPECT_GT(litOnScreen(), 100);
+        // A box's corner and line meet: the double line runs to the cell's edges.
+        EXPECT_TRUE(lit(16 + 7, 24 + 2) && lit(16 + 8, 24 + 2) && lit(16 + 15, 24 + 2) && lit(16 + 16, 24 + 2));
+    }
+
+    // A table of its own: each glyph's rows are its code and the row number.
+    constexpr uint16_t TABLE_SEGMENT = 0x6000;
+    uint8_t* table = machine->physical(uint32_t(TABLE_SEGMENT) << 4);
+    for (int c = 0; c < 128; ++c)
+        for (int row = 0; row < 8; ++row)
+            table[c * 8 + row] = uint8_t(c + 128 + row);
+    FarPtr installed = farPtr(TABLE_SEGMENT, 0);
+    farCopyOut(vectorTableEntry(0x1F), &installed, sizeof installed);
+    closegraph();
+    int driver, mode;
+    ASSERT_EQ(startDetected(driver, mode), grOk);
+    setcolor(WHITE);
+    outtextxy(16, 24, text);
+    expectText(16, 24, text, [&](uint8_t c) { return &table[(c - 128) * 8]; });
+    // The lower half stays the BIOS's.
+    cleardevice();
+    outtextxy(16, 24, "Ex");
+    expectText(16, 24, "Ex", [&](uint8_t c) { return &font[c * 8]; });
+}
+
 TEST_P(Geometry, ColoursAndReadBack)
 {
     const int colours[] = {BLUE, GREEN, RED, YELLOW, WHITE, BLACK};
@@ -489,6 +545,8 @@ TEST_P(Geometry, APictureForPeopleToLookAt)
     bar(W / 4, H / 4, W / 4 + 60, H / 4 + 20);
     setcolor(WHITE);
     outtextxy(20, 20, "The quick brown fox jumps over the lazy dog 0123456789 !?");
+    outtextxy(20, 32, "\xC9\xCD\xCB\xCD\xBB \xDA\xC4\xC2\xC4\xBF caf\x82 \x8E\x99\x9A \xE0\xE1\xE3 \xB0\xB1\xB2\xDB");
+    outtextxy(20, 40, "\xC8\xCD\xCA\xCD\xBC \xC0\xC4\xC1\xC4\xD9");
     EXPECT_TRUE(sim::saveScreen(machine->video(), std::string("gfx_") + nameOf(GetParam())));
 }
 
@@ -497,39 +555,118 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Geometry,
                          [](const auto& info) { return std::string(nameOf(info.param)); });
 
 // ---------------------------------------------------------------------------
-// The picture file
+// The picture file: the screen in the 4:3 shape of the monitor that shows
+// it, so that what is round on the monitor is round in the picture.
 
-TEST(ScreenPng, HoldsExactlyWhatTheAdapterShows)
+struct PictureCase {
+    VideoAdapterKind adapter;
+    unsigned width, height;
+};
+
+class Picture : public ::testing::TestWithParam<PictureCase> {
+protected:
+    void SetUp() override
+    {
+        machine = machineWith(GetParam().adapter);
+        int driver, mode;
+        ASSERT_EQ(startDetected(driver, mode), grOk);
+        W = getmaxx() + 1;
+        H = getmaxy() + 1;
+    }
+    void TearDown() override { closegraph(); }
+
+    // Saves the screen and reads the picture back as 0xRRGGBB values.
+    std::vector<uint32_t> picture(const std::string& name)
+    {
+        EXPECT_TRUE(sim::saveScreen(machine->video(), name));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_file(&image, sim::screenPath(name).c_str()));
+        image.format = PNG_FORMAT_RGB;
+        EXPECT_EQ(image.width, GetParam().width);
+        EXPECT_EQ(image.height, GetParam().height);
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        std::vector<uint32_t> pixels(rgb.size() / 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = uint32_t(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+        return pixels;
+    }
+    uint32_t screenRgb(int x, int y) { return sim::screenRgb(machine->video(), machine->video().pixel(x, y)); }
+
+    std::unique_ptr<sim::Machine> machine;
+    int W = 0, H = 0;
+};
+
+TEST_P(Picture, EveryRowOfTheScreenShowsInOrderAndEveryColumnOnce)
+{
+    // The odd rows hold the 16 colours side by side, the even rows are black.
+    for (int c = 0; c < 16; ++c) {
+        setcolor(c);
+        for (int y = 1; y < H; y += 2)
+            line(c * W / 16, y, (c + 1) * W / 16 - 1, y);
+    }
+    std::vector<uint32_t> pixels = picture(std::string("gfx_picture_rows_") + nameOf(GetParam().adapter));
+    ASSERT_EQ(pixels.size(), size_t(GetParam().width) * GetParam().height);
+    // Each row of the picture is a row of the screen, pixel for pixel.
+    std::vector<int> parity;
+    for (unsigned row = 0; row < GetParam().height; ++row) {
+        const uint32_t* p = &pixels[size_t(row) * GetParam().width];
+        bool even = true, odd = true;
+        for (int x = 0; x < W; ++x) {
+            even = even && p[x] == screenRgb(x, 0);
+            odd = odd && p[x] == screenRgb(x, 1);
+        }
+        ASSERT_TRUE(even || odd) << "picture row " << row << " is no row of the screen";
+        parity.push_back(odd ? 1 : 0);
+    }
+    // The rows follow one another, each shown once or twice.
+    int runs = 0;
+    for (size_t i = 0; i < parity.size();) {
+        size_t length = 1;
+        while (i + length < parity.size() && parity[i + length] == parity[i])
+            ++length;
+        EXPECT_EQ(parity[i], runs % 2) << "picture row " << i;
+        EXPECT_LE(length, 2u) << "picture row " << i;
+        ++runs;
+        i += length;
+    }
+    EXPECT_EQ(runs, H);
+    EXPECT_EQ(sim::screenRgb(machine->video(), RED),
+              GetParam().adapter == VideoAdapterKind::Hercules ? 0xFFFFFFu : 0xAA0000u);
+}
+
+TEST_P(Picture, ACircleIsRoundInThePicture)
+{
+    setcolor(WHITE);
+    circle(W / 2, H / 2, 100);
+    const unsigned width = GetParam().width;
+    std::vector<uint32_t> pixels = picture(std::string("gfx_picture_circle_") + nameOf(GetParam().adapter));
+    ASSERT_EQ(pixels.size(), size_t(width) * GetParam().height);
+    unsigned left = width, right = 0, top = GetParam().height, bottom = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        if (!pixels[i])
+            continue;
+        unsigned x = unsigned(i % width), y = unsigned(i / width);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    EXPECT_EQ(right - left + 1, 201u);
+    EXPECT_NEAR(double(bottom - top + 1), 201.0, 2.0) << "as high as it is wide";
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, Picture,
+                         ::testing::Values(PictureCase{VideoAdapterKind::Vga, 640, 480},
+                                           PictureCase{VideoAdapterKind::Ega, 640, 480},
+                                           PictureCase{VideoAdapterKind::Hercules, 720, 540}),
+                         [](const auto& info) { return std::string(nameOf(info.param.adapter)); });
+
+TEST(ScreenPng, ATextScreenHasNone)
 {
     auto machine = machineWith(VideoAdapterKind::Ega);
-    int driver, mode;
-    ASSERT_EQ(startDetected(driver, mode), grOk);
-    for (int c = 0; c < 16; ++c) {
-        setfillstyle(SOLID_FILL, c);
-        bar(c * 40, 0, c * 40 + 39, 349);
-    }
-    setcolor(WHITE);
-    circle(320, 175, 100);
-    ASSERT_TRUE(sim::saveScreen(machine->video(), "gfx_png_roundtrip"));
-
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, sim::screenPath("gfx_png_roundtrip").c_str()));
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 350u);
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    for (int y = 0; y < 350; ++y)
-        for (int x = 0; x < 640; ++x) {
-            uint32_t want = sim::screenRgb(machine->video(), machine->video().pixel(x, y));
-            const uint8_t* p = &rgb[(size_t(y) * 640 + x) * 3];
-            ASSERT_EQ(uint32_t(p[0] << 16 | p[1] << 8 | p[2]), want) << x << "," << y;
-        }
-    EXPECT_EQ(sim::screenRgb(machine->video(), RED), 0xAA0000u);
-
-    closegraph();
-    EXPECT_FALSE(sim::writeScreenPng(machine->video(), sim::screenPath("gfx_text_mode"))) << "a text screen has no picture";
+    EXPECT_FALSE(sim::writeScreenPng(machine->video(), sim::screenPath("gfx_text_mode")));
 }
 
 TEST(LineStyle, UnsupportedStylesAreRefusedAndKeepTheLastOne)

@@ -13,7 +13,9 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/video.h"
+#include "pc/hw/vga.h"
 #include "sim/controller_link.h"
+#include "sim/font8x8.h"
 #include "sim/machine.h"
 #include "sim/pic8259.h"
 
@@ -105,6 +107,37 @@ TEST(Machine, ControllerAnswersAtItsRateAndBytesTakeTheirTime)
     sendPolled("\x01J\r");
     reply = receivePolled(m, 50);
     EXPECT_EQ(reply.find("\x01P\r"), std::string::npos);
+}
+
+// A handler that sees the caller's registers and answers in all of them.
+Regs seenByHandler;
+void answerInEveryRegister(EntryFrame& frame)
+{
+    regsFromFrame(frame, seenByHandler);
+    frame.setAx(0xA001);
+    frame.setBx(0xB002);
+    frame.setCx(0xC003);
+    frame.setDx(0xD004);
+    frame.setSi(0x5005);
+    frame.setDi(0xD106);
+    frame.ebp = 0xBEEF0007u; // only the low half reaches a 16-bit caller
+    frame.ds = 0x1008;
+    frame.es = 0x2009;
+}
+PC_ENTRY_STACK(registerStack, 256);
+PC_INTERRUPT_ENTRY(registerEntry, answerInEveryRegister, registerStack);
+
+TEST(Machine, AnEntryGetsEveryRegisterOfTheCallAndHandsEveryOneBack)
+{
+    sim::Machine m;
+    setVector(0x60, PC_ENTRY_ADDRESS(registerEntry));
+    Regs r{0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808, 0x0909, 0};
+    int86(0x60, r);
+    const Regs& in = seenByHandler;
+    EXPECT_EQ((std::vector<uint16_t>{in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.bp, in.ds, in.es}),
+              (std::vector<uint16_t>{0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808, 0x0909}));
+    EXPECT_EQ((std::vector<uint16_t>{r.ax, r.bx, r.cx, r.dx, r.si, r.di, r.bp, r.ds, r.es}),
+              (std::vector<uint16_t>{0xA001, 0xB002, 0xC003, 0xD004, 0x5005, 0xD106, 0x0007, 0x1008, 0x2009}));
 }
 
 TEST(Machine, InterruptsArriveAtPlatformCallsOnlyWhileTheFlagIsSet)
@@ -277,6 +310,54 @@ TEST(Machine, BiosAnswersThePointingDeviceCheckAsConfigured)
         r.ax = 0xC204;
         int86(0x15, r);
         EXPECT_EQ((r.flags & FLAG_CARRY) == 0, present);
+    }
+}
+
+// The 8x8 font as a PC keeps it: the PC BIOS's copy of characters 0..127
+// at F000:FA6E; on EGA and VGA the video BIOS's whole font, its halves
+// named by INT 10h AX=1130h (BH = 3 and 4) and the upper one also by the
+// INT 1Fh vector; without them INT 1Fh is 0:0 until a program installs a
+// table there.
+TEST(Machine, TheBiosOffersThe8x8FontWhereARealOneDoes)
+{
+    const sim::Font8x8& font = sim::font8x8();
+    auto sameGlyphs = [&](FarPtr table, int first) {
+        for (int i = 0; i < 128 * 8; ++i)
+            if (farRead8(farAdd(table, uint16_t(i))) != font[first * 8 + i])
+                return false;
+        return true;
+    };
+    auto fontQuery = [](uint8_t which) {
+        Regs r{};
+        r.ax = 0x1130;
+        r.bx = uint16_t(which << 8);
+        int86(0x10, r);
+        return farPtr(r.es, r.bp);
+    };
+    for (sim::VideoAdapterKind kind : {sim::VideoAdapterKind::Vga, sim::VideoAdapterKind::Ega,
+                                       sim::VideoAdapterKind::Hercules, sim::VideoAdapterKind::None}) {
+        sim::Config config;
+        config.videoAdapter = kind;
+        config.videoMode = kind == sim::VideoAdapterKind::Hercules ? VIDEO_MODE_TEXT_MONO : VIDEO_MODE_TEXT_COLOUR;
+        sim::Machine m(config);
+        bool egaOrVga = kind == sim::VideoAdapterKind::Vga || kind == sim::VideoAdapterKind::Ega;
+        SCOPED_TRACE(egaOrVga ? "EGA or VGA" : "no EGA or VGA");
+        EXPECT_TRUE(sameGlyphs(farPtr(0xF000, 0xFA6E), 0));
+        FarPtr upper;
+        farCopyIn(&upper, vectorTableEntry(0x1F), sizeof upper);
+        if (!egaOrVga) {
+            EXPECT_TRUE(farIsNull(fontQuery(3)));
+            EXPECT_TRUE(farIsNull(fontQuery(4)));
+            EXPECT_TRUE(farIsNull(upper));
+            continue;
+        }
+        EXPECT_TRUE(sameGlyphs(fontQuery(3), 0));
+        EXPECT_TRUE(sameGlyphs(fontQuery(4), 128));
+        FarPtr lower = fontQuery(3);
+        EXPECT_EQ(upper.segment, lower.segment);
+        EXPECT_EQ(upper.offset, lower.offset + 128 * 8) << "one table of 256 characters";
+        EXPECT_EQ(fontQuery(4).segment, upper.segment);
+        EXPECT_EQ(fontQuery(4).offset, upper.offset);
     }
 }
 

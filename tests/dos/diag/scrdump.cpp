@@ -1,6 +1,8 @@
-// SCRDUMP.EXE: a stand-in tool that prints its arguments, the largest free
-// block of memory DOS could give it, and the text screen as it found it
-// (screen_text.h); then the attribute of a few cells.
+// SCRDUMP.EXE: the DOS tier's screen dump. Prints its arguments, the
+// largest free block of memory DOS could give it, and the text screen as it
+// found it (screen_text.h); then the attribute of a few cells. As a stand-in
+// tool it shows what touchdiag leaves a child; after SETUP, the messages
+// that reach the screen through standard error.
 #include "pc/bios.h"
 #include "pc/interrupts.h"
 #include "pc/memory.h"

@@ -1,6 +1,6 @@
 // GFXTEST.EXE: checks the graphics layer on real hardware (DOSBox's VGA or
 // Hercules): detection, a few drawings read back with getpixel, the BIOS
-// font, clipping at the edge and the text mode after closegraph. Prints
+// font's two halves, clipping at the edge and the text mode after closegraph. Prints
 // "ok <check>" or "FAIL <check>" per check and exits with the number of
 // failures; when no graphics hardware answers it prints the error text the
 // tools print and exits with 2. "GFXTEST.EXE time" instead prints how long
@@ -78,6 +78,22 @@ void drawAndCheck(int W, int H, bool monochrome)
         }
     }
     reportCheck("text from the BIOS font", same && any);
+
+    // A box corner from the upper half; blank where the BIOS has none.
+    outtextxy(320, 10, "\xC9");
+    FarPtr upper = videoFont8x8Upper();
+    same = true;
+    any = false;
+    for (int row = 0; row < 8; ++row) {
+        uint8_t bits = farIsNull(upper) ? 0 : farRead8(farAdd(upper, uint16_t((0xC9 - 128) * 8 + row)));
+        any = any || bits;
+        for (int column = 0; column < 8; ++column)
+            same = same && (lit(320 + column, 10 + row) == bool(bits & (0x80 >> column)));
+    }
+    if (farIsNull(upper))
+        report("no upper half, blank", same);
+    else
+        report("upper half from the BIOS font", same && any);
 
     setcolor(WHITE);
     line(W - 10, 120, W + 10, 120);
