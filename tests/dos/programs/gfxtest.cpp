@@ -91,9 +91,9 @@ void drawAndCheck(int W, int H, bool monochrome)
             same = same && (lit(320 + column, 10 + row) == bool(bits & (0x80 >> column)));
     }
     if (farIsNull(upper))
-        report("no upper half, blank", same);
+        reportCheck("no upper half, blank", same);
     else
-        report("upper half from the BIOS font", same && any);
+        reportCheck("upper half from the BIOS font", same && any);
 
     setcolor(WHITE);
     line(W - 10, 120, W + 10, 120);
