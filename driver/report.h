@@ -19,6 +19,6 @@ ScreenPoint mapReport(const PanelRecord& panel);
 
 // One axis of mapReport: raw (0..RAW_MAX) through the mapping values lower
 // and upper (a panel's llX and urX, or llY and urY) onto 0..screenWidth, or
-// if fromBottom onto screenHeight..0. Floating point, so only between
-// fpuSave and fpuRestore.
+// if fromBottom onto screenHeight..0, truncated toward zero. Floating point,
+// so only between fpuSave and fpuRestore.
 int16_t mapAxis(int raw, int16_t lower, int16_t upper, bool fromBottom);

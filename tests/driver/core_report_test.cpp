@@ -98,6 +98,57 @@ TEST_F(ReportTest, AnyRestoredExtentGivesA16BitPosition)
     EXPECT_EQ(mapped(panel).y, int16_t(uint16_t(0x6C00))); // -2e9 & FFFFh
 }
 
+// The screen position is the extent times v / 2047, truncated: where that is
+// a whole number, it is that number. With the identity mapping onto a
+// 2047-unit extent every raw value lands on itself.
+TEST_F(ReportTest, APositionThatIsAWholeNumberIsThatNumber)
+{
+    PanelRecord panel{};
+    panel.urX = panel.urY = 1000;
+    mouse(0x07, 0, 0, 2046);
+    mouse(0x08, 0, 0, 2046);
+    for (uint16_t raw : {525, 1025, 1108, 2046}) {
+        std::vector<uint8_t> r = report(true, raw, raw);
+        std::copy(r.begin(), r.end(), panel.packet);
+        Point p = mapped(panel);
+        EXPECT_EQ(p.x, raw);
+        EXPECT_EQ(p.y, 2047 - raw);
+    }
+}
+
+// Against the definition in 64-bit arithmetic: v x 1000 = (upper - lower) x
+// raw + 2047 x lower, clamped to 0..2047000; the position is extent x v /
+// 2047 (from the bottom: extent minus that), truncated toward zero, in 16
+// bits. Over every raw value, for mappings that clamp, wrap and mirror, and
+// extents from the usual to what only a restored save buffer holds.
+TEST_F(ReportTest, TheMappingIsExactForEveryRawValueAndExtent)
+{
+    struct Mapping {
+        int16_t lower, upper;
+    };
+    const Mapping mappings[] = {{0, 1000}, {1000, 0}, {-500, 1500}, {250, 750}, {-20000, 20000},
+                                {12, 987}, {-32768, 32767}, {32767, -32768}, {3, 4}};
+    const int32_t extents[] = {640, 200, 480, 2047, 101, 1, 0, 32768, -9, 100000, -2000000000, 0x7FFFFFFF,
+                               INT32_MIN};
+    const int64_t full = 2047 * 1000;
+    for (const Mapping& m : mappings) {
+        for (int32_t extent : extents) {
+            for (bool fromBottom : {false, true}) {
+                (fromBottom ? screenHeight : screenWidth) = extent;
+                for (int raw = 0; raw <= 2047; ++raw) {
+                    int64_t a = int64_t(int16_t(m.upper - m.lower)) * raw + 2047 * int64_t(m.lower);
+                    a = std::min<int64_t>(std::max<int64_t>(a, 0), full);
+                    int64_t scaled = int64_t(extent) * a;
+                    int64_t position = fromBottom ? (int64_t(extent) * full - scaled) / full : scaled / full;
+                    ASSERT_EQ(mapAxis(raw, m.lower, m.upper, fromBottom), int16_t(uint16_t(position)))
+                        << m.lower << ".." << m.upper << " extent " << extent << (fromBottom ? " from bottom" : "")
+                        << " raw " << raw;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ReportTest, TheExampleStreamMovesTheCursor)
 {
     PanelRecord* com1 = addPanel(PORT_ID_COM1);
