@@ -129,16 +129,21 @@ ScreenPoint mapReport(const PanelRecord& panel)
     return at;
 }
 
-void onPanelData(uint16_t handle)
+void takeWaitingBytes()
+{
+    for (PanelRecord* p = panelList.get(); p; p = Near<PanelRecord>{p->next}.get())
+        onPanelData(uint16_t(p->handle));
+}
+
+uint16_t onPanelData(uint16_t handle)
 {
     if (panelBusy)
-        return;
-    panelBusy = 1;
+        return 0;
+    // The walk lets no interrupt in, so the flag can wait for a panel.
     PanelRecord* panel = panelOfHandle(handle);
-    if (!panel) {
-        panelBusy = 0;
-        return;
-    }
+    if (!panel)
+        return 0;
+    panelBusy = 1;
 
     // The port interrupt calls with interrupts off; processing runs with them
     // on, so that the other panel's port is served meanwhile, and the flag
@@ -154,4 +159,6 @@ void onPanelData(uint16_t handle)
             processReport(*panel);
     panelBusy = 0;
     restoreInterrupts(entryFlags);
+    // A full buffer may have left more in the queue.
+    return n < RECEIVE_BUFFER_SIZE ? uint16_t(REPORT_SIZE - panel->packetCount) : 0;
 }

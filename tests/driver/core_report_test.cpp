@@ -5,6 +5,7 @@
 #include "driver/buttons.h"
 #include "driver/report.h"
 #include "driver/services.h"
+#include "link/wire.h"
 #include "port/port.h"
 #include "tests/driver/core_fixture.h"
 
@@ -297,6 +298,35 @@ TEST_F(ReportTest, ATouchInsideTheConditionalOffRegionHidesTheCursorUntilShownAg
     EXPECT_EQ(mouseState.cursorShown, 1);
 }
 
+// What the callback asks its port for: the bytes its report lacks, so that
+// no report waits for another byte; 0 (every interrupt) while the buffer
+// came back full, more may wait, or another call is running.
+TEST_F(ReportTest, TheCallbackAsksForTheBytesItsReportLacks)
+{
+    PanelRecord* com1 = addPanel(PORT_ID_COM1);
+    std::vector<uint8_t> r = report(true, 256, 1024);
+    const struct {
+        std::vector<uint8_t> bytes;
+        uint16_t answer;
+    } cases[] = {
+        {{}, 5},
+        {{r[0]}, 4},
+        {{r[1], r[2]}, 2},
+        {{r[3], r[4]}, 5}, // complete: a whole report again
+        {{0x10, 0x20}, 5},  // stray data starts nothing
+        {{r[0], r[1], r[2], r[0]}, 4}, // cut: the new sync starts over
+        {std::vector<uint8_t>(150, 0x10), 0}, // 100 read, 50 still wait
+        {{}, 5},
+    };
+    for (const auto& c : cases) {
+        queueBytes(com1, c.bytes);
+        EXPECT_EQ(onPanelData(uint16_t(com1->handle)), c.answer) << c.bytes.size() << " bytes";
+    }
+    panelBusy = 1;
+    EXPECT_EQ(onPanelData(uint16_t(com1->handle)), 0);
+    panelBusy = 0;
+}
+
 class CaptureTest : public DriverFixture {
 protected:
     void SetUp() override
@@ -323,6 +353,16 @@ TEST_F(CaptureTest, EveryByteReadIsAppendedInOrderBeforeAssembly)
     receive(com1, {0x00, 0x40, 0x00, 0x91});
     EXPECT_EQ(captured(client(0x100)), (std::vector<uint8_t>{0x05, 0x90, 0x10, 0x00, 0x40, 0x00, 0x91}));
     EXPECT_EQ(mouse(3).cx, 80); // the report went on to processing as well
+}
+
+// A port calls the callback only once a report could be complete: a short
+// reply waits in the queue until the timer tick takes it for the capture.
+TEST_F(CaptureTest, BytesAPortHoldsBackReachTheCaptureWithinATick)
+{
+    queueBytes(com1, {SOH, 'P', CR});
+    EXPECT_TRUE(captured(client(0x100)).empty());
+    m.wait(60 * sim::MS);
+    EXPECT_EQ(captured(client(0x100)), (std::vector<uint8_t>{SOH, 'P', CR}));
 }
 
 TEST_F(CaptureTest, AppendsStopAtTheClientsTwoThousandBytes)
