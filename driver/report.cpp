@@ -11,14 +11,11 @@
 
 namespace {
 
-double clampRaw(double v)
-{
-    if (v < 0)
-        v = 0;
-    if (v > RAW_MAX)
-        v = RAW_MAX;
-    return v;
-}
+enum : int32_t {
+    MAPPING_SCALE = 1000, // mapping values are thousandths of the extent
+    // v x MAPPING_SCALE at the top of the clamped range 0..RAW_MAX.
+    FULL_SCALE = int32_t(RAW_MAX) * MAPPING_SCALE,
+};
 
 PanelRecord* panelOfHandle(uint16_t handle)
 {
@@ -90,24 +87,30 @@ void processReport(PanelRecord& panel)
 // One axis of a report, raw 0..RAW_MAX, through the panel's mapping values
 // for it onto the virtual screen's extent: the height for the panel's y
 // (fromBottom), which grows upwards while rows grow downwards, else the
-// width. Every step stores a double, as the mapping values are defined.
-// noinline keeps all of the floating point in here, and the extent, a global
-// it reads, keeps the calls where mapReport makes them: between fpuSave and
+// width. v = ((upper - lower) x raw / RAW_MAX + lower) / 1000 x RAW_MAX,
+// clamped to 0..RAW_MAX, is held exactly as a = v x MAPPING_SCALE; the
+// position extent x v / RAW_MAX (from the bottom, extent minus that: extent
+// x (RAW_MAX - v) / RAW_MAX) is truncated toward zero. The product is exact
+// in a double (below 2^52) and the one division is rounded correctly, which
+// lands no quotient on the wrong side of a whole number: the truncation is
+// exact. The position lies between 0 and the extent, within 32 bits
+// whatever extent a client's save buffer restored, and goes out in 16.
+// noinline keeps the floating point in here, and the extent, a global it
+// reads, keeps the calls where mapReport makes them: between fpuSave and
 // fpuRestore.
 __attribute__((noinline)) int16_t mapAxis(int raw, int16_t lower, int16_t upper, bool fromBottom)
 {
-    double v = double(int16_t(upper - lower)) * raw / RAW_MAX + lower;
-    v = v / 1000.0;
-    v = RAW_MAX * v;
-    v = clampRaw(v);
-    double e = double(fromBottom ? screenHeight : screenWidth);
-    double s = e * v / RAW_MAX;
+    int32_t a = int32_t(int16_t(upper - lower)) * raw + int32_t(RAW_MAX) * lower;
+    if (a < 0)
+        a = 0;
+    if (a > FULL_SCALE)
+        a = FULL_SCALE;
     if (fromBottom)
-        s = e - s;
-    // v is clamped, so s lies between 0 and the extent: within 32 bits,
-    // whatever extent a client's save buffer restored.
-    return int16_t(int32_t(s));
+        a = FULL_SCALE - a;
+    int32_t extent = fromBottom ? screenHeight : screenWidth;
+    return int16_t(int32_t(double(extent) * a / FULL_SCALE));
 }
+
 ScreenPoint mapReport(const PanelRecord& panel)
 {
     FpuSaveArea interrupted;
@@ -126,16 +129,21 @@ ScreenPoint mapReport(const PanelRecord& panel)
     return at;
 }
 
-void onPanelData(uint16_t handle)
+void takeWaitingBytes()
+{
+    for (PanelRecord* p = panelList.get(); p; p = Near<PanelRecord>{p->next}.get())
+        onPanelData(uint16_t(p->handle));
+}
+
+uint16_t onPanelData(uint16_t handle)
 {
     if (panelBusy)
-        return;
-    panelBusy = 1;
+        return 0;
+    // The walk lets no interrupt in, so the flag can wait for a panel.
     PanelRecord* panel = panelOfHandle(handle);
-    if (!panel) {
-        panelBusy = 0;
-        return;
-    }
+    if (!panel)
+        return 0;
+    panelBusy = 1;
 
     // The port interrupt calls with interrupts off; processing runs with them
     // on, so that the other panel's port is served meanwhile, and the flag
@@ -151,4 +159,6 @@ void onPanelData(uint16_t handle)
             processReport(*panel);
     panelBusy = 0;
     restoreInterrupts(entryFlags);
+    // A full buffer may have left more in the queue.
+    return n < RECEIVE_BUFFER_SIZE ? uint16_t(REPORT_SIZE - panel->packetCount) : 0;
 }

@@ -9,8 +9,17 @@
 
 // Receive callback of every panel port (PORT_SET_CALLBACK with the handle as
 // argument). Takes at most RECEIVE_BUFFER_SIZE bytes per call; a call while
-// one is running returns at once and leaves the bytes queued.
-void onPanelData(uint16_t handle);
+// one is running returns at once and leaves the bytes queued. Answers the
+// bytes the panel's report still lacks, so that the port interrupts that
+// bring the others call nothing: no report is complete with fewer, so each
+// one is processed as its last byte comes. 0 (call at every interrupt) when
+// bytes may still wait.
+uint16_t onPanelData(uint16_t handle);
+
+// Once per timer tick: takes what waits in each panel's queue, so that bytes
+// the port holds back until a report could be complete (a reply, noise)
+// reach the capture within a tick.
+void takeWaitingBytes();
 
 // Orientation, mapping and scaling of the report in panel.packet onto the
 // virtual screen (screenWidth x screenHeight), y growing downwards. Saves
@@ -19,6 +28,6 @@ ScreenPoint mapReport(const PanelRecord& panel);
 
 // One axis of mapReport: raw (0..RAW_MAX) through the mapping values lower
 // and upper (a panel's llX and urX, or llY and urY) onto 0..screenWidth, or
-// if fromBottom onto screenHeight..0. Floating point, so only between
-// fpuSave and fpuRestore.
+// if fromBottom onto screenHeight..0, truncated toward zero. Floating point,
+// so only between fpuSave and fpuRestore.
 int16_t mapAxis(int raw, int16_t lower, int16_t upper, bool fromBottom);

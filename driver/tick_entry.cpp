@@ -5,6 +5,7 @@
 #include "driver/tick_entry.h"
 
 #include "driver/buttons.h"
+#include "driver/report.h"
 
 FarCode previousTimerTick;
 
@@ -16,6 +17,7 @@ void onTimerTick(EntryFrame&)
 {
     callAsInterrupt(previousTimerTick);
     silenceTick();
+    takeWaitingBytes();
 }
 
 } // namespace

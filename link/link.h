@@ -21,8 +21,24 @@ void queryText(PortHandle handle, char letter, char* text);
 
 // Report collection: a sync byte always starts a report, other bytes are
 // appended only to a started one. Returns 1 when packet[0..4] has just
-// become complete (count is back at 0), else 0. count is 0..4 between calls.
-int16_t reportCollect(uint8_t* packet, uint16_t* count, uint8_t byte);
+// become complete (count is back at 0), else 0. count is 0..4 between calls;
+// any other count drops the byte and starts over. Inline: the resident
+// driver collects every byte it receives in one loop.
+inline int16_t reportCollect(uint8_t* packet, uint16_t* count, uint8_t byte)
+{
+    uint16_t n = *count;
+    if (byte & REPORT_SYNC) {
+        n = 0;
+    } else if (uint16_t(n - 1) >= REPORT_SIZE - 1) {
+        *count = 0;
+        return 0;
+    }
+    packet[n++] = byte;
+    if (n == REPORT_SIZE)
+        n = 0;
+    *count = n;
+    return n == 0;
+}
 
 // A collection state for code that has no record of its own to keep it in.
 struct ReportAssembler {

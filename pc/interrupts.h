@@ -35,11 +35,12 @@ void callAsInterrupt(FarCode handler);
 // Far-calls a routine (a client's event handler) with the registers in.
 void farCall(FarCode routine, const Regs& regs);
 
-// 16-bit near code reference to a function taking one 16-bit argument (the
-// Port layer's receive callback): a code offset on DOS.
-typedef void (*NearFunction)(uint16_t arg);
+// 16-bit near code reference to a function taking one 16-bit argument and
+// answering a 16-bit value (the Port layer's receive callback): a code
+// offset on DOS.
+typedef uint16_t (*NearFunction)(uint16_t arg);
 uint16_t nearCodeOf(NearFunction fn);
-void callNear(uint16_t code, uint16_t arg);
+uint16_t callNear(uint16_t code, uint16_t arg);
 
 // The caller's registers as an entry stub saved them (see pc/dos/entry.h for
 // the layout the stub builds). Handlers read and write the 16-bit views.

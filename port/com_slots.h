@@ -26,6 +26,7 @@ static_assert(sizeof(UartSaveArea) == 7, "UartSaveArea is 7 bytes");
 struct ComSlot {
     FarCode savedVector; // 0:0 while not hooked
     Near<UartRecord> current;
+    uint16_t callbackDue; // bytes still to receive before the callback's next call
 };
 
 extern ComSlot slots[COM_SLOTS];

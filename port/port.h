@@ -9,7 +9,15 @@
 // portIoctl codes.
 enum : uint16_t {
     PORT_SET_DIVISOR = 0,  // a = UART divisor (serial driver only)
-    PORT_SET_CALLBACK = 1, // a = receive callback (nearCodeOf), b = its argument
+    // a = receive callback (nearCodeOf), b = its argument. The driver calls
+    // it from the port's interrupt, after the bytes received are queued and
+    // before the end of interrupt. Its answer is the number of bytes it
+    // needs before it has work again: a driver may leave it uncalled until
+    // the interrupt in which that many more have been received (0: call at
+    // the end of every interrupt the port serves, as after this call). The
+    // serial driver does; the PS/2 driver, whose interrupts bring a byte
+    // each, calls at every one.
+    PORT_SET_CALLBACK = 1,
     // Answers 1 when the chip behind the port answers an existence test,
     // else 0 (serial driver only: the UART's interrupt enable register).
     PORT_HARDWARE_PRESENT = 2,

@@ -6,10 +6,17 @@ uint16_t queueErrno;
 
 int16_t queuePut(ByteQueue* queue, uint8_t byte)
 {
-    if (queueBytes(queue, &byte, 1))
-        return 0;
-    queueErrno = QUEUE_ERR_FULL;
-    return -1;
+    int16_t last = queueStep(queue->last);
+    if (last == queue->first) {
+        queueErrno = QUEUE_ERR_FULL;
+        return -1;
+    }
+    // An empty queue's last index is -1, so its first byte goes to slot 0.
+    if (queueEmpty(queue))
+        queue->first = 0;
+    queue->last = last;
+    queue->data[last] = byte;
+    return 0;
 }
 
 int16_t queueTake(ByteQueue* queue)
@@ -30,15 +37,7 @@ int16_t queueTake(ByteQueue* queue)
 uint16_t queueBytes(ByteQueue* queue, const uint8_t* bytes, uint16_t count)
 {
     uint16_t queued = 0;
-    while (queued < count) {
-        int16_t last = queueStep(queue->last);
-        if (last == queue->first)
-            break; // full
-        // An empty queue's last index is -1, so its first byte goes to slot 0.
-        if (queueEmpty(queue))
-            queue->first = 0;
-        queue->last = last;
-        queue->data[last] = bytes[queued++];
-    }
+    while (queued < count && !queueFull(queue))
+        queuePut(queue, bytes[queued++]);
     return queued;
 }

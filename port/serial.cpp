@@ -36,9 +36,10 @@ using namespace com;
 namespace {
 
 // The interrupt service of one UART: serves every pending cause, calls the
-// owner's callback and sends the end of interrupt. Returns 1 when the UART
-// had nothing pending (the caller passes the interrupt on), else 0.
-int16_t uartService(UartRecord* uart)
+// owner's callback once it has received the bytes the callback asked for,
+// and sends the end of interrupt. Returns 1 when the UART had nothing
+// pending (the caller passes the interrupt on), else 0.
+int16_t uartService(ComSlot& slot, UartRecord* uart)
 {
     uint16_t base = uart->base;
     PortRecord* owner = nearRef(uart->owner);
@@ -52,8 +53,11 @@ int16_t uartService(UartRecord* uart)
         case UART_IIR_RDI:
             // On an error the byte stays: reading LSR cleared the error bits,
             // so the next pass reads it.
-            if (!(inb(base + UART_LSR) & UART_LSR_ERRORS))
+            if (!(inb(base + UART_LSR) & UART_LSR_ERRORS)) {
                 queuePut(nearRef(owner->rxQueue), inb(base + UART_RX));
+                if (slot.callbackDue)
+                    --slot.callbackDue;
+            }
             break;
         case UART_IIR_THRI: {
             // The queue is looked up again after the take: one register less.
@@ -70,8 +74,10 @@ int16_t uartService(UartRecord* uart)
     }
     if (!served)
         return 1;
-    if (owner->callback)
-        callNear(owner->callback, owner->callbackArg);
+    // Its line is in service until the end of interrupt below, so no
+    // interrupt of this slot comes in while the callback runs.
+    if (owner->callback && !slot.callbackDue)
+        slot.callbackDue = callNear(owner->callback, owner->callbackArg);
     outb(PIC_MASTER_COMMAND, PIC_EOI);
     if (uart->irq >= 8)
         outb(PIC_SLAVE_COMMAND, PIC_EOI);
@@ -85,6 +91,6 @@ void comInterrupt(ComSlot& slot)
     UartRecord* uart = slot.current.get();
     // Not ours (or no port open behind the vector): the previous handler
     // serves and ends it.
-    if ((!uart || uartService(uart)) && !farCodeIsNull(slot.savedVector))
+    if ((!uart || uartService(slot, uart)) && !farCodeIsNull(slot.savedVector))
         callAsInterrupt(slot.savedVector);
 }

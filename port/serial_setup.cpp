@@ -100,6 +100,7 @@ int16_t comOpen(const char* name, uint16_t mode, PortRecord* record)
     uart->owner = Near<PortRecord>::of(record);
     record->driverData = nearOffsetOf(uart);
     slot.current = Near<UartRecord>::of(uart);
+    slot.callbackDue = 0;
 
     uint16_t base = setup.base;
     IrqMask mask = irqMask(setup.irq);
@@ -196,6 +197,9 @@ int16_t comIoctl(PortRecord* record, uint16_t code, uint16_t a, uint16_t b)
         InterruptGuard guard;
         record->callback = a;
         record->callbackArg = b;
+        for (ComSlot& slot : slots)
+            if (slot.current.offset == record->driverData)
+                slot.callbackDue = 0;
         return 0;
     }
     if (code == PORT_HARDWARE_PRESENT)

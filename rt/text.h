@@ -27,7 +27,8 @@ char* findText(char* text, const char* pattern);
 
 inline char charToUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 inline char charToLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Always inline: a copy left out of line would stay in a resident program.
+__attribute__((always_inline)) inline bool isSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 inline bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
 inline bool isHexDigitChar(char c)
 {

@@ -25,9 +25,9 @@ std::vector<const pcsim::EntryDescriptor*>& entryTable()
     return table;
 }
 
-std::vector<void (*)(uint16_t)>& nearTable()
+std::vector<uint16_t (*)(uint16_t)>& nearTable()
 {
-    static std::vector<void (*)(uint16_t)> table;
+    static std::vector<uint16_t (*)(uint16_t)> table;
     return table;
 }
 
@@ -305,7 +305,7 @@ void Machine::callFar(FarCode code, Regs& regs, bool asInterrupt)
     regsFromFrame(frame, regs);
 }
 
-uint16_t Machine::nearCode(void (*fn)(uint16_t))
+uint16_t Machine::nearCode(uint16_t (*fn)(uint16_t))
 {
     auto& table = nearTable();
     for (size_t i = 0; i < table.size(); ++i)
@@ -315,12 +315,12 @@ uint16_t Machine::nearCode(void (*fn)(uint16_t))
     return uint16_t(table.size());
 }
 
-void Machine::callNearCode(uint16_t code, uint16_t arg)
+uint16_t Machine::callNearCode(uint16_t code, uint16_t arg)
 {
     auto& table = nearTable();
     if (code == 0 || code > table.size())
         throw MachineFault("near call to an address where no code is");
-    table[code - 1](arg);
+    return table[code - 1](arg);
 }
 
 int Machine::residentCount() const { return impl_->instances.residentCount(); }

@@ -127,8 +127,8 @@ public:
     FarCode systemRoutine(const std::string& name, std::function<void(Regs&)> routine);
     void callInterrupt(uint8_t vector, Regs& regs);   // INT n
     void callFar(FarCode code, Regs& regs, bool asInterrupt);
-    uint16_t nearCode(void (*fn)(uint16_t));
-    void callNearCode(uint16_t code, uint16_t arg);
+    uint16_t nearCode(uint16_t (*fn)(uint16_t));
+    uint16_t callNearCode(uint16_t code, uint16_t arg);
 
     // Programs and instances.
     // name without extension, e.g. "KORIN"; directory as DOS names it, e.g.

@@ -52,8 +52,9 @@ inline bool interruptsEnabled()
 }
 
 // The whole flags word goes back: the code in between leaves the other
-// flags as it found them (DF clear) or clobbers them anyway.
-inline uint16_t interruptsOff()
+// flags as it found them (DF clear) or clobbers them anyway. Always inline,
+// as InterruptGuard is: a copy left out of line stays resident.
+__attribute__((always_inline)) inline uint16_t interruptsOff()
 {
     uint16_t flags;
     asm volatile("pushfw\n\tpopw %w0\n\tcli" : "=r"(flags) : : "memory");
@@ -68,7 +69,10 @@ FarCode codeAddress(uint16_t offset);
 
 // A near code reference is a function's offset (NearFunction): the call is
 // direct.
-inline void callNear(uint16_t code, uint16_t arg) { reinterpret_cast<void (*)(uint16_t)>(uintptr_t(code))(arg); }
+inline uint16_t callNear(uint16_t code, uint16_t arg)
+{
+    return reinterpret_cast<uint16_t (*)(uint16_t)>(uintptr_t(code))(arg);
+}
 
 #include "pc/dos/entry.h"
 

@@ -41,6 +41,6 @@ void farCall(FarCode routine, const Regs& regs)
 }
 
 uint16_t nearCodeOf(NearFunction fn) { return machine().nearCode(fn); }
-void callNear(uint16_t code, uint16_t arg) { machine().callNearCode(code, arg); }
+uint16_t callNear(uint16_t code, uint16_t arg) { return machine().callNearCode(code, arg); }
 
 FarCode pcsim::entryAddressOf(const EntryDescriptor& entry) { return machine().codeAddress(entry); }

@@ -5,6 +5,7 @@
 #include "driver/buttons.h"
 #include "driver/report.h"
 #include "driver/services.h"
+#include "link/wire.h"
 #include "port/port.h"
 #include "tests/driver/core_fixture.h"
 
@@ -96,6 +97,57 @@ TEST_F(ReportTest, AnyRestoredExtentGivesA16BitPosition)
     std::copy(r.begin(), r.end(), panel.packet);
     EXPECT_EQ(mapped(panel).x, int16_t(-1));
     EXPECT_EQ(mapped(panel).y, int16_t(uint16_t(0x6C00))); // -2e9 & FFFFh
+}
+
+// The screen position is the extent times v / 2047, truncated: where that is
+// a whole number, it is that number. With the identity mapping onto a
+// 2047-unit extent every raw value lands on itself.
+TEST_F(ReportTest, APositionThatIsAWholeNumberIsThatNumber)
+{
+    PanelRecord panel{};
+    panel.urX = panel.urY = 1000;
+    mouse(0x07, 0, 0, 2046);
+    mouse(0x08, 0, 0, 2046);
+    for (uint16_t raw : {525, 1025, 1108, 2046}) {
+        std::vector<uint8_t> r = report(true, raw, raw);
+        std::copy(r.begin(), r.end(), panel.packet);
+        Point p = mapped(panel);
+        EXPECT_EQ(p.x, raw);
+        EXPECT_EQ(p.y, 2047 - raw);
+    }
+}
+
+// Against the definition in 64-bit arithmetic: v x 1000 = (upper - lower) x
+// raw + 2047 x lower, clamped to 0..2047000; the position is extent x v /
+// 2047 (from the bottom: extent minus that), truncated toward zero, in 16
+// bits. Over every raw value, for mappings that clamp, wrap and mirror, and
+// extents from the usual to what only a restored save buffer holds.
+TEST_F(ReportTest, TheMappingIsExactForEveryRawValueAndExtent)
+{
+    struct Mapping {
+        int16_t lower, upper;
+    };
+    const Mapping mappings[] = {{0, 1000}, {1000, 0}, {-500, 1500}, {250, 750}, {-20000, 20000},
+                                {12, 987}, {-32768, 32767}, {32767, -32768}, {3, 4}};
+    const int32_t extents[] = {640, 200, 480, 2047, 101, 1, 0, 32768, -9, 100000, -2000000000, 0x7FFFFFFF,
+                               INT32_MIN};
+    const int64_t full = 2047 * 1000;
+    for (const Mapping& m : mappings) {
+        for (int32_t extent : extents) {
+            for (bool fromBottom : {false, true}) {
+                (fromBottom ? screenHeight : screenWidth) = extent;
+                for (int raw = 0; raw <= 2047; ++raw) {
+                    int64_t a = int64_t(int16_t(m.upper - m.lower)) * raw + 2047 * int64_t(m.lower);
+                    a = std::min<int64_t>(std::max<int64_t>(a, 0), full);
+                    int64_t scaled = int64_t(extent) * a;
+                    int64_t position = fromBottom ? (int64_t(extent) * full - scaled) / full : scaled / full;
+                    ASSERT_EQ(mapAxis(raw, m.lower, m.upper, fromBottom), int16_t(uint16_t(position)))
+                        << m.lower << ".." << m.upper << " extent " << extent << (fromBottom ? " from bottom" : "")
+                        << " raw " << raw;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ReportTest, TheExampleStreamMovesTheCursor)
@@ -246,6 +298,35 @@ TEST_F(ReportTest, ATouchInsideTheConditionalOffRegionHidesTheCursorUntilShownAg
     EXPECT_EQ(mouseState.cursorShown, 1);
 }
 
+// What the callback asks its port for: the bytes its report lacks, so that
+// no report waits for another byte; 0 (every interrupt) while the buffer
+// came back full, more may wait, or another call is running.
+TEST_F(ReportTest, TheCallbackAsksForTheBytesItsReportLacks)
+{
+    PanelRecord* com1 = addPanel(PORT_ID_COM1);
+    std::vector<uint8_t> r = report(true, 256, 1024);
+    const struct {
+        std::vector<uint8_t> bytes;
+        uint16_t answer;
+    } cases[] = {
+        {{}, 5},
+        {{r[0]}, 4},
+        {{r[1], r[2]}, 2},
+        {{r[3], r[4]}, 5}, // complete: a whole report again
+        {{0x10, 0x20}, 5},  // stray data starts nothing
+        {{r[0], r[1], r[2], r[0]}, 4}, // cut: the new sync starts over
+        {std::vector<uint8_t>(150, 0x10), 0}, // 100 read, 50 still wait
+        {{}, 5},
+    };
+    for (const auto& c : cases) {
+        queueBytes(com1, c.bytes);
+        EXPECT_EQ(onPanelData(uint16_t(com1->handle)), c.answer) << c.bytes.size() << " bytes";
+    }
+    panelBusy = 1;
+    EXPECT_EQ(onPanelData(uint16_t(com1->handle)), 0);
+    panelBusy = 0;
+}
+
 class CaptureTest : public DriverFixture {
 protected:
     void SetUp() override
@@ -272,6 +353,16 @@ TEST_F(CaptureTest, EveryByteReadIsAppendedInOrderBeforeAssembly)
     receive(com1, {0x00, 0x40, 0x00, 0x91});
     EXPECT_EQ(captured(client(0x100)), (std::vector<uint8_t>{0x05, 0x90, 0x10, 0x00, 0x40, 0x00, 0x91}));
     EXPECT_EQ(mouse(3).cx, 80); // the report went on to processing as well
+}
+
+// A port calls the callback only once a report could be complete: a short
+// reply waits in the queue until the timer tick takes it for the capture.
+TEST_F(CaptureTest, BytesAPortHoldsBackReachTheCaptureWithinATick)
+{
+    queueBytes(com1, {SOH, 'P', CR});
+    EXPECT_TRUE(captured(client(0x100)).empty());
+    m.wait(60 * sim::MS);
+    EXPECT_EQ(captured(client(0x100)), (std::vector<uint8_t>{SOH, 'P', CR}));
 }
 
 TEST_F(CaptureTest, AppendsStopAtTheClientsTwoThousandBytes)

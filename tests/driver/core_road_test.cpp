@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "driver/report.h"
 #include "driver/services.h"
@@ -74,6 +75,43 @@ TEST_P(RoadTest, TheCursorAndTheButtonFollowTheFinger)
     EXPECT_LE(std::abs(mouseState.curX - 500), 1) << mouseState.curX;
     EXPECT_LE(std::abs(mouseState.curY - 150), 1) << mouseState.curY;
     EXPECT_EQ(panelBusy, 0);
+}
+
+// The port calls onPanelData once a report could be complete: a report's
+// first four bytes wait in the queue, and the fifth moves the cursor at
+// once, also after a report cut short by the next one's sync byte.
+TEST_P(RoadTest, EachReportIsProcessedAsItsLastByteComes)
+{
+    ByteQueue* rx = portRecordOf(panel->handle)->rxQueue.get();
+    auto receive = [&](uint8_t b) {
+        m.uart(0).receive(b, 9600);
+        m.wait(2 * sim::MS);
+    };
+    auto position = [] { return std::make_pair(int16_t(mouseState.curX), int16_t(mouseState.curY)); };
+    const uint8_t reports[3][5] = {
+        {0x90, 0x10, 0x00, 0x40, 0x00}, {0x90, 0x40, 0x00, 0x20, 0x00}, {0x90, 0x20, 0x00, 0x60, 0x00}};
+    for (const uint8_t* r : reports) {
+        for (int i = 0; i < 4; ++i)
+            receive(r[i]);
+        // The very first byte found the port calling at every interrupt.
+        EXPECT_EQ(queueCount(rx), r == reports[0] ? 3u : 4u);
+        auto before = position();
+        receive(r[4]);
+        EXPECT_EQ(queueCount(rx), 0u);
+        EXPECT_NE(position(), before);
+    }
+    // Two bytes of a report cut short, then a whole one: the callback that
+    // comes with its third byte asks for the two it lacks.
+    for (uint8_t b : {uint8_t(0x90), uint8_t(0x10)})
+        receive(b);
+    for (int i = 0; i < 4; ++i)
+        receive(reports[0][i]);
+    EXPECT_EQ(queueCount(rx), 1u);
+    EXPECT_EQ(panel->packetCount, 3u);
+    auto before = position();
+    receive(reports[0][4]);
+    EXPECT_NE(position(), before);
+    EXPECT_EQ(queueCount(rx), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orientations, RoadTest, ::testing::Values(0, 1, 2, 3));

@@ -123,12 +123,12 @@ uint16_t nearCodeOf(NearFunction fn)
     return uint16_t(t.size());
 }
 
-void callNear(uint16_t code, uint16_t arg)
+uint16_t callNear(uint16_t code, uint16_t arg)
 {
     auto& t = nearTable();
     if (code == 0 || code > t.size())
         abort();
-    t[code - 1](arg);
+    return t[code - 1](arg);
 }
 
 // Near references as indices into a table of the objects they name.

@@ -92,6 +92,9 @@ const uint32_t BIOS_TICKS_FIRST = 0x46C, BIOS_TICKS_END = 0x471;       // count 
 const uint32_t CLIENT_MEMORY_FIRST = 0xE0000, CLIENT_MEMORY_END = 0xF8000;
 const uint32_t DOS_MEMORY_FIRST = 0x7000, DOS_MEMORY_END = 0xA0000;
 const sim::Time LINE_QUIET = 500 * sim::MS;
+// A port calls KORIN once a report could be complete; a byte it holds back
+// reaches the driver at the next timer tick, within this.
+const sim::Time TIMER_TICK = 55 * sim::MS;
 
 uint32_t linear(FarPtr p) { return uint32_t(p.segment) * 16 + p.offset; }
 
@@ -492,7 +495,8 @@ private:
     // -i opens each panel's port beside it and gives it back. With interrupts
     // enabled, a sync byte on each panel then reaches the resident driver,
     // once the bytes a controller still had to send (the answer to a
-    // command, each PS/2 byte a millisecond on the wire) are in.
+    // command, each PS/2 byte a millisecond on the wire) are in, within a
+    // timer tick.
     void secondKorin(const char* command)
     {
         if (TRACE)
@@ -515,6 +519,7 @@ private:
             else
                 m.uart(portId).receive(0x80, m.uart(portId).baud());
             touchStep(sim::Kbc8042::WIRE_TIME + sim::MS);
+            touchStep(TIMER_TICK);
             uint16_t collected = read16(farPtr(korin, uint16_t(record + offsetof(PanelRecord, packetCount))));
             if (TRACE)
                 fprintf(stderr, "%d: sync byte on port id %u: %u report bytes collected\n", step, portId, collected);

@@ -48,10 +48,12 @@ void take(const uint8_t* bytes, int16_t n)
     }
 }
 
-void onData(uint16_t handle)
+// Asks for a random number of bytes before its next call (0: every interrupt).
+uint16_t onData(uint16_t handle)
 {
     uint8_t buffer[64];
     take(buffer, portRead(PortHandle(handle), buffer, uint16_t(input.byte() % sizeof buffer)));
+    return uint16_t(input.byte() % 8);
 }
 
 void uartInterrupt()

@@ -193,13 +193,14 @@ TEST_F(LinkTest, QueryTextReadsTheEmulatorsTexts)
 // Reports assembled in the receive callback, as the driver and the tools do.
 std::vector<Bytes> assembled;
 ReportAssembler assembler;
-void onReport(uint16_t h)
+uint16_t onReport(uint16_t h)
 {
     uint8_t buffer[32];
     int16_t n = portRead(PortHandle(h), buffer, sizeof buffer);
     for (int16_t i = 0; i < n; ++i)
         if (assembler.add(buffer[i]))
             assembled.push_back(Bytes(assembler.packet, assembler.packet + REPORT_SIZE));
+    return 0;
 }
 
 TEST_F(LinkTest, ReportsFromTheEmulatorSurviveNoiseAndCutReports)

@@ -279,7 +279,7 @@ struct CallbackLog {
 CallbackLog cbLog;
 sim::Machine* cbMachine;
 
-void onCom1(uint16_t handle)
+uint16_t onCom1(uint16_t handle)
 {
     cbLog.events.push_back("1:" + std::to_string(handle));
     cbLog.inService = (cbMachine->pic().isr(Pic::MASTER) & (1 << 4)) != 0;
@@ -287,19 +287,21 @@ void onCom1(uint16_t handle)
     uint8_t buffer[16];
     int16_t n = portRead(PortHandle(handle), buffer, sizeof buffer);
     cbLog.bytes[0].insert(cbLog.bytes[0].end(), buffer, buffer + n);
+    return 0;
 }
 
-void onCom2(uint16_t handle)
+uint16_t onCom2(uint16_t handle)
 {
     cbLog.events.push_back("2:" + std::to_string(handle));
     uint8_t buffer[16];
     int16_t n = portRead(PortHandle(handle), buffer, sizeof buffer);
     cbLog.bytes[1].insert(cbLog.bytes[1].end(), buffer, buffer + n);
+    return 0;
 }
 
 // COM1's callback lets interrupts in while COM2 receives: COM2 (IRQ 3)
 // outranks the COM1 line in service and nests.
-void onCom1Nesting(uint16_t handle)
+uint16_t onCom1Nesting(uint16_t handle)
 {
     cbLog.events.push_back("1<");
     cbMachine->uart(1).receive('b', 9600);
@@ -307,6 +309,15 @@ void onCom1Nesting(uint16_t handle)
     cbMachine->wait(1 * sim::MS);
     onCom1(handle);
     cbLog.events.push_back("1>");
+    return 0;
+}
+
+// Reads as onCom1 does, then asks for `wanted` bytes before its next call.
+uint16_t wanted;
+uint16_t onCom1Wanting(uint16_t handle)
+{
+    onCom1(handle);
+    return wanted;
 }
 
 class SerialTraffic : public ::testing::Test {
@@ -341,6 +352,33 @@ TEST_F(SerialTraffic, ReceivedBytesAreQueuedBeforeTheCallbackWhichRunsBeforeTheE
     EXPECT_EQ(cbLog.eoisSeen, 0u);
     EXPECT_EQ(m.pic().eoiLog(), (std::vector<Pic::EoiCommand>{{PIC_MASTER_COMMAND, PIC_EOI}}));
     EXPECT_EQ(m.pic().isr(Pic::MASTER), 0);
+    portClose(h);
+}
+
+TEST_F(SerialTraffic, TheCallbackIsCalledAgainOnceTheBytesItAskedForHaveCome)
+{
+    wanted = 3;
+    PortHandle h = open("COM1", onCom1Wanting);
+    auto receive = [&](uint8_t b) {
+        m.uart(0).receive(b, 9600);
+        m.wait(2 * sim::MS);
+    };
+    for (uint8_t b = 1; b <= 7; ++b)
+        receive(b);
+    // At the first byte, then at the third byte after each call.
+    EXPECT_EQ(cbLog.events, (std::vector<std::string>{"1:0", "1:0", "1:0"}));
+    EXPECT_EQ(cbLog.bytes[0], (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}));
+    receive(8);
+    EXPECT_EQ(cbLog.events.size(), 3u);
+    EXPECT_EQ(queueCount(portRecordOf(h)->rxQueue.get()), 1u);
+    // Setting the callback again calls it at the next interrupt; answering
+    // 0 at every one.
+    wanted = 0;
+    ASSERT_EQ(portIoctl(h, PORT_SET_CALLBACK, nearCodeOf(onCom1Wanting), uint16_t(h)), 0);
+    receive(9);
+    receive(10);
+    EXPECT_EQ(cbLog.events.size(), 5u);
+    EXPECT_EQ(cbLog.bytes[0].size(), 10u);
     portClose(h);
 }
 

@@ -64,7 +64,7 @@ volatile uint16_t outOfService; // callbacks that found their line not in servic
 uint16_t irqBit;
 ReportAssembler assembler;
 
-void onData(uint16_t handle)
+uint16_t onData(uint16_t handle)
 {
     ++callbackCalls;
     outb(PIC_MASTER_COMMAND, MASTER_ISR_READ);
@@ -81,6 +81,7 @@ void onData(uint16_t handle)
             ++reportCount;
         }
     }
+    return 0;
 }
 
 bool waitTicks(uint32_t start, uint32_t ticks) { return biosTicks() - start < ticks; }
