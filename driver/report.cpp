@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "pc/cpu.h"
 #include "pc/memory.h"
+#include "port/entries.h"
 #include "port/port.h"
 
 namespace {
@@ -152,11 +153,14 @@ uint16_t onPanelData(uint16_t handle)
     int16_t n = portRead(int16_t(handle), receiveBuffer, RECEIVE_BUFFER_SIZE);
     if (n > 0 && captureLink.enabled && captureLink.portId == panel->portId)
         captureAppend(uint16_t(n));
+    uint16_t outside = openEntryReserve(portStackReserveTop());
     sti();
 
     for (int16_t i = 0; i < n; ++i)
         if (reportCollect(panel->packet, &panel->packetCount, receiveBuffer[i]))
             processReport(*panel);
+    cli();
+    closeEntryReserve(outside);
     panelBusy = 0;
     restoreInterrupts(entryFlags);
     // A full buffer may have left more in the queue.

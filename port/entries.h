@@ -19,6 +19,13 @@ inline FarCode comEntryAddress(uint16_t slot)
 inline FarCode ps2AuxEntryAddress() { return PC_ENTRY_ADDRESS(portAuxEntry); }
 inline FarCode ps2KeyboardEntryAddress() { return PC_ENTRY_ADDRESS(portKeyboardEntry); }
 
+// A receive callback that processes with interrupts enabled (KORIN's
+// touches) opens this reserve, the lowest bytes of portStack, meanwhile
+// (openEntryReserve in pc/interrupts.h): a port interrupt or a timer tick
+// that reaches the program from another program's stack finds the callback
+// busy and ends there, low in the stack, clear of the callback's frames.
+inline uint16_t portStackReserveTop() { return PC_ENTRY_STACK_POINT(portStack, 256); }
+
 namespace com {
 struct ComSlot;
 }

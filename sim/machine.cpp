@@ -299,11 +299,20 @@ void Machine::callFar(FarCode code, Regs& regs, bool asInterrupt)
     if ((entry.kind == pcsim::ENTRY_INTERRUPT) != asInterrupt)
         throw MachineFault(std::string("entry ") + entry.name + (asInterrupt ? " is not an interrupt routine" : " is not far-callable"));
     InstanceScope scope(impl_->instances, index);
+    EntryUse stack(impl_->entryStacks, index, entry.stack, entry.name);
     EntryFrame frame{};
     frameFromRegs(regs, frame);
     entry.handler(frame);
     regsFromFrame(frame, regs);
 }
+
+void Machine::beginCallOut() { impl_->entryStacks.callOut(impl_->instances.current()); }
+void Machine::endCallOut() { impl_->entryStacks.endPoint(); }
+void Machine::openEntryReserve() { impl_->entryStacks.openReserve(impl_->instances.current()); }
+void Machine::closeEntryReserve() { impl_->entryStacks.endPoint(); }
+
+CallOut::CallOut(Machine& machine) : machine_(machine) { machine_.beginCallOut(); }
+CallOut::~CallOut() { machine_.endCallOut(); }
 
 uint16_t Machine::nearCode(uint16_t (*fn)(uint16_t))
 {

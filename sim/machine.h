@@ -66,6 +66,18 @@ struct RunResult {
     std::string errorOutput;    // standard error
 };
 
+class Machine;
+// A call-out of the running program, from construction to destruction.
+class CallOut {
+public:
+    explicit CallOut(Machine& machine);
+    ~CallOut();
+    CallOut(const CallOut&) = delete;
+    CallOut& operator=(const CallOut&) = delete;
+private:
+    Machine& machine_;
+};
+
 // Thrown for faults that a real PC would crash on (a jump through a null or
 // stale vector, a far access outside a program's memory): the test fails.
 struct MachineFault : std::runtime_error {
@@ -127,6 +139,12 @@ public:
     FarCode systemRoutine(const std::string& name, std::function<void(Regs&)> routine);
     void callInterrupt(uint8_t vector, Regs& regs);   // INT n
     void callFar(FarCode code, Regs& regs, bool asInterrupt);
+    // Call-outs and reserves of the running program, for the model of the
+    // entries' private stacks (sim/entry_stacks.h).
+    void beginCallOut();
+    void endCallOut();
+    void openEntryReserve();
+    void closeEntryReserve();
     uint16_t nearCode(uint16_t (*fn)(uint16_t));
     uint16_t callNearCode(uint16_t code, uint16_t arg);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/entry_stacks.h"
 #include "sim/instances.h"
 #include "sim/kbc8042.h"
 #include "sim/machine.h"
@@ -73,6 +74,7 @@ struct Machine::Impl {
     std::vector<PortRange> ports;
     std::vector<SystemRoutine> systemRoutines;
     InstanceTable instances;
+    EntryStacks entryStacks;
     std::map<std::string, ProgramEntry> programs;
     std::deque<uint16_t> keys;
     std::string console;      // standard output of every program, in order

@@ -53,6 +53,12 @@
 // stack too, and nest on it with this file's.
 #define PC_ENTRY_STACK_SHARE(stackName) asm(".globl pcstack_" #stackName ", pcstack_" #stackName "_top")
 
+#define PC_ENTRY_STACK_POINT(stackName, bytes)                                          \
+    __extension__({                                                                       \
+        extern char pcdos_bottom_##stackName[] asm("pcstack_" #stackName);                \
+        uint16_t(uintptr_t(pcdos_bottom_##stackName) + (bytes));                          \
+    })
+
 // The stub's label as C++ sees it, for PC_ENTRY_ADDRESS; declaring it again is
 // harmless.
 #define PC_DOS_STUB_REF(entryName) extern const char pcdos_stub_##entryName[] asm("pcentry_" #entryName)

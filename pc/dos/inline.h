@@ -88,6 +88,17 @@ inline uint16_t stubOffset()
 } // namespace pcdos
 #define PC_ENTRY_ADDRESS(entryName) pcdos::codeAddress(pcdos::stubOffset<pcdos_stub_##entryName>())
 
+// The entry body starts an entry from another stack PC_DOS_REENTRY_MARGIN
+// bytes below this point when it lies inside the entry's stack (pc/dos/calls.S).
+extern uint16_t pcdos_reentrySp asm("pcdos_reentrySp");
+inline uint16_t openEntryReserve(uint16_t reserveTop)
+{
+    uint16_t previous = pcdos_reentrySp;
+    pcdos_reentrySp = uint16_t(reserveTop + PC_DOS_REENTRY_MARGIN);
+    return previous;
+}
+inline void closeEntryReserve(uint16_t previous) { pcdos_reentrySp = previous; }
+
 // The start-up code calls programMain(argc, argv, envp).
 #define PROGRAM_ENTRY(mainFunction) \
     extern "C" int programMain(int argc, char** argv, char** envp) { return mainFunction(argc, argv, envp); }

@@ -33,19 +33,23 @@ struct EntryDescriptor {
     const char* name;
     EntryHandler handler;
     EntryKind kind;
+    const char* stack; // its private stack, by name: entries naming one share it
 };
 // The entry's address in the current program instance.
 FarCode entryAddressOf(const EntryDescriptor& entry);
 } // namespace pcsim
 
 #define PC_ENTRY_STACK(stackName, bytes) static_assert((bytes) % 2 == 0, "stack size must be even")
-#define PC_ENTRY_STACK_SHARE(stackName) static_assert(true, "the simulation keeps no stacks")
+#define PC_ENTRY_STACK_SHARE(stackName) static_assert(true, "the simulation keeps stacks by name")
+// The simulation keeps no stack memory: the point stands for the reserve of
+// the stack the code runs on.
+#define PC_ENTRY_STACK_POINT(stackName, bytes) uint16_t(bytes)
 // A namespace-scope const is local to its file unless PC_ENTRY_DECLARE
 // declared it before.
 #define PC_INTERRUPT_ENTRY(entryName, handler, stackName) \
-    const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_INTERRUPT}
+    const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_INTERRUPT, #stackName}
 #define PC_FAR_ENTRY(entryName, handler, stackName) \
-    const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_FAR}
+    const pcsim::EntryDescriptor entryName = {#entryName, handler, pcsim::ENTRY_FAR, #stackName}
 #define PC_ENTRY_DECLARE(entryName) extern const pcsim::EntryDescriptor entryName
 #define PC_ENTRY_ADDRESS(entryName) pcsim::entryAddressOf(entryName)
 

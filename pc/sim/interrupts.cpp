@@ -29,6 +29,7 @@ void callAsInterrupt(FarCode handler)
     Regs regs{};
     bool enabled = machine().interruptFlag();
     machine().setInterruptFlag(false);
+    sim::CallOut out(machine());
     machine().callFar(handler, regs, true);
     machine().setInterruptFlag(enabled);
 }
@@ -37,8 +38,17 @@ void farCall(FarCode routine, const Regs& regs)
 {
     Regs copy = regs;
     machine().platformCall();
+    sim::CallOut out(machine());
     machine().callFar(routine, copy, false);
 }
+
+uint16_t openEntryReserve(uint16_t)
+{
+    machine().openEntryReserve();
+    return 0;
+}
+
+void closeEntryReserve(uint16_t) { machine().closeEntryReserve(); }
 
 uint16_t nearCodeOf(NearFunction fn) { return machine().nearCode(fn); }
 uint16_t callNear(uint16_t code, uint16_t arg) { return machine().callNearCode(code, arg); }

@@ -14,6 +14,7 @@
 #include "port/serial.h"
 #include "sim/uart8250.h"
 #include "tests/driver/startup_helpers.h"
+#include "tests/sim/programs/stack_hook.h"
 
 namespace {
 
@@ -193,6 +194,28 @@ TEST(Install, TheTimerTickKeepsTheChainAndEndsATouchWhoseLiftOffWasLost)
     EXPECT_EQ(released.bx, 1);
     EXPECT_EQ(released.cx, 80);
     EXPECT_EQ(released.dx, 99);
+}
+
+// Many resident programs hook the timer on a stack of their own and enable
+// interrupts there. When such a hook interrupts KORIN's touch processing,
+// the timer tick it chains to reaches KORIN from that other stack, while
+// the port interrupt's frames are still in use on KORIN's stack.
+TEST(Install, AnotherProgramsTimerHookOnItsOwnStackCanInterruptTheTouchProcessing)
+{
+    sim::Config config;
+    config.ioCost = 100 * sim::US; // the processing spans many timer ticks
+    Pc pc(config);
+    pc.m.addProgram("TIMERHK", stackHookMain);
+    sim::ControllerLink& com1 = pc.serial(0);
+    ASSERT_TRUE(pc.run("KORIN").resident);
+    ASSERT_TRUE(pc.run("TIMERHK 8").resident);
+
+    pc.play(com1, "screen 1000 1000\ntouch 100 100\ndrag 900 900 3s\n", 3500 * sim::MS);
+    Regs at = pc.mouse(3);
+    EXPECT_EQ(at.bx, 1);
+    EXPECT_EQ(at.cx, 576); // 900 of 1000 across 640 columns, to the 8-pixel cell
+    pc.play(com1, "lift\n", 300 * sim::MS);
+    EXPECT_EQ(pc.mouse(3).bx, 0);
 }
 
 // installDriver with probe results whose ports no longer open: the PS/2

@@ -1,0 +1,2 @@
+#pragma once
+int stackHookMain(int argc, char** argv, char** envp);
