@@ -146,14 +146,13 @@ uint16_t onPanelData(uint16_t handle)
         return 0;
     panelBusy = 1;
 
-    // The port interrupt calls with interrupts off; processing runs with them
-    // on, so that the other panel's port is served meanwhile, and the flag
-    // goes back as the caller had it.
-    uint16_t entryFlags = interruptsOff();
+    // The port interrupt and the timer tick call with interrupts off;
+    // processing runs with them on, so that the other panel's port is served
+    // meanwhile, and they are off again for the return.
     int16_t n = portRead(int16_t(handle), receiveBuffer, RECEIVE_BUFFER_SIZE);
     if (n > 0 && captureLink.enabled && captureLink.portId == panel->portId)
         captureAppend(uint16_t(n));
-    uint16_t outside = openEntryReserve(portStackReserveTop());
+    uint16_t outside = openEntryReserve(portStackReserve());
     sti();
 
     for (int16_t i = 0; i < n; ++i)
@@ -162,7 +161,6 @@ uint16_t onPanelData(uint16_t handle)
     cli();
     closeEntryReserve(outside);
     panelBusy = 0;
-    restoreInterrupts(entryFlags);
     // A full buffer may have left more in the queue.
     return n < RECEIVE_BUFFER_SIZE ? uint16_t(REPORT_SIZE - panel->packetCount) : 0;
 }

@@ -8,7 +8,7 @@
 #include "driver/state.h"
 
 // Receive callback of every panel port (PORT_SET_CALLBACK with the handle as
-// argument). Takes at most RECEIVE_BUFFER_SIZE bytes per call; a call while
+// argument), called with interrupts disabled, as it returns. Takes at most RECEIVE_BUFFER_SIZE bytes per call; a call while
 // one is running returns at once and leaves the bytes queued. Answers the
 // bytes the panel's report still lacks, so that the port interrupts that
 // bring the others call nothing: no report is complete with fewer, so each

@@ -114,17 +114,17 @@ typedef void (*EntryHandler)(EntryFrame& frame);
 // handler(frame) and returns with the caller's registers as the frame holds
 // them. PC_ENTRY_ADDRESS(entryName) is the FarCode to install or hand out.
 //   PC_ENTRY_STACK_POINT(stackName, bytes)
-//     the point `bytes` above the stack's bottom, for openEntryReserve.
+//     the reserve of the stack's lowest `bytes`, for openEntryReserve.
 //
 // Code that runs on a private stack with interrupts enabled outside a
 // call-out opens a reserve in that stack for the stretch, with interrupts
 // disabled around each of the two calls. An entry that comes onto the stack
 // from another one meanwhile (through another program's timer hook, which
-// switched to a stack of its own) then starts below reserveTop instead of at
-// the stack's top, over the running frames. The code must stay above
-// reserveTop; what enters below it must be brief. Answers what
+// switched to a stack of its own) then starts at the reserve's top instead
+// of at the stack's top, over the running frames. The code must stay above
+// the reserve; what enters there must be brief. Answers what
 // closeEntryReserve puts back.
-uint16_t openEntryReserve(uint16_t reserveTop);
+uint16_t openEntryReserve(uint16_t reserve);
 void closeEntryReserve(uint16_t previous);
 
 #include "pc/target.h"

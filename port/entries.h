@@ -24,7 +24,7 @@ inline FarCode ps2KeyboardEntryAddress() { return PC_ENTRY_ADDRESS(portKeyboardE
 // (openEntryReserve in pc/interrupts.h): a port interrupt or a timer tick
 // that reaches the program from another program's stack finds the callback
 // busy and ends there, low in the stack, clear of the callback's frames.
-inline uint16_t portStackReserveTop() { return PC_ENTRY_STACK_POINT(portStack, 256); }
+inline uint16_t portStackReserve() { return PC_ENTRY_STACK_POINT(portStack, 256); }
 
 namespace com {
 struct ComSlot;

@@ -53,10 +53,15 @@
 // stack too, and nest on it with this file's.
 #define PC_ENTRY_STACK_SHARE(stackName) asm(".globl pcstack_" #stackName ", pcstack_" #stackName "_top")
 
-#define PC_ENTRY_STACK_POINT(stackName, bytes)                                          \
+// The value pcdos_reentrySp takes for a reserve of the stack's lowest
+// `bytes`: an entry from outside starts at the reserve's top.
+#define PC_ENTRY_STACK_POINT(stackName, bytes)                                            \
     __extension__({                                                                       \
-        extern char pcdos_bottom_##stackName[] asm("pcstack_" #stackName);                \
-        uint16_t(uintptr_t(pcdos_bottom_##stackName) + (bytes));                          \
+        uint16_t pcdos_point;                                                             \
+        asm("movw $pcstack_" #stackName "+%c1, %w0"                                       \
+            : "=r"(pcdos_point)                                                           \
+            : "i"((bytes) + PC_DOS_REENTRY_MARGIN));                                      \
+        pcdos_point;                                                                      \
     })
 
 // The stub's label as C++ sees it, for PC_ENTRY_ADDRESS; declaring it again is

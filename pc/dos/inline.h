@@ -91,10 +91,10 @@ inline uint16_t stubOffset()
 // The entry body starts an entry from another stack PC_DOS_REENTRY_MARGIN
 // bytes below this point when it lies inside the entry's stack (pc/dos/calls.S).
 extern uint16_t pcdos_reentrySp asm("pcdos_reentrySp");
-inline uint16_t openEntryReserve(uint16_t reserveTop)
+inline uint16_t openEntryReserve(uint16_t reserve)
 {
     uint16_t previous = pcdos_reentrySp;
-    pcdos_reentrySp = uint16_t(reserveTop + PC_DOS_REENTRY_MARGIN);
+    pcdos_reentrySp = reserve;
     return previous;
 }
 inline void closeEntryReserve(uint16_t previous) { pcdos_reentrySp = previous; }

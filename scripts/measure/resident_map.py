@@ -3,7 +3,7 @@
 (linked with --emit-relocs), and a check that the resident code never reaches
 into the transient area that DOS gets back.
 
-  resident_map.py PROGRAM.elf PROGRAM.map [--margin 500] [--ceiling 9248] [--check]
+  resident_map.py PROGRAM.elf PROGRAM.map [--margin 500] [--ceiling 9216] [--check]
 
 Units are the input sections of the link (one per function and per object
 with -ffunction-sections -fdata-sections). Roots are the interrupt entry

@@ -46,7 +46,7 @@ def main():
 
     driver = os.path.join(build, "dos", "driver")
     subprocess.run([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "resident_map.py"),
-                    os.path.join(driver, "korin.elf"), os.path.join(driver, "korin.map"), "--ceiling", "9248"],
+                    os.path.join(driver, "korin.elf"), os.path.join(driver, "korin.map"), "--ceiling", "9216"],
                    check=True)
     for label, command, umb in (("KORIN, umb=true", "KORIN.EXE", True),
                                 ("LH KORIN, umb=true", "LH KORIN.EXE", True),
@@ -54,7 +54,7 @@ def main():
         low, upper = measure(build, command, umb)
         print("%-20s conventional memory kept %5d bytes; upper memory taken %s"
               % (label, low, "%d bytes" % upper if upper is not None else "(none offered)"))
-    print("ceiling for the conventional memory kept without upper memory: 9248")
+    print("ceiling for the conventional memory kept without upper memory: 9216")
     return 0
 
 

@@ -5,6 +5,7 @@
 #include "driver/buttons.h"
 #include "driver/install.h"
 #include "driver/report.h"
+#include "pc/cpu.h"
 #include "port/port.h"
 #include "tests/mouse_call.h"
 
@@ -103,6 +104,7 @@ void DriverFixture::queueBytes(PanelRecord* panel, const std::vector<uint8_t>& b
 void DriverFixture::receive(PanelRecord* panel, const std::vector<uint8_t>& bytes)
 {
     queueBytes(panel, bytes);
+    InterruptGuard portInterrupt; // the context the port's interrupt calls from
     onPanelData(uint16_t(panel->handle));
 }
 

@@ -1,8 +1,9 @@
 // TERMTIME.EXE: stays resident between the driver and touchdiag and times
 // the terminal's loop from outside it. It hooks INT 33h (the capture calls
 // give it the capture buffer; every left-button press query is one pass of
-// the loop's input poll) and the COM1 interrupt (the capture count before
-// and after the driver's routine tells how many bytes reached the buffer).
+// the loop's input poll), the COM1 interrupt and the timer tick (the capture
+// count before and after the driver's routine tells how many bytes reached
+// the buffer: the tick takes those that wait for a report's last byte).
 // A pass's time runs from one poll to the next; the bytes it showed are the
 // count at the first poll, plus what arrived, minus the count at the second.
 // Only one stream is measured: the first bytes after the line was quiet for
@@ -29,6 +30,7 @@ namespace {
 enum : uint8_t {
     MOUSE_VECTOR = 0x33,
     COM1_VECTOR = 0x0C,
+    TIMER_TICK_VECTOR = 0x1C,
     DRIVER_MOUSE_VECTOR = 0x66, // the driver's INT 33h entry, called through it
     RESULTS_VECTOR = 0x67,      // far address of the resident copy's results
 };
@@ -59,8 +61,11 @@ struct Results {
 };
 
 PC_ENTRY_STACK(hookStack, 512);
+// The tick comes within the driver's touch processing, which the COM1 hook
+// called on hookStack.
+PC_ENTRY_STACK(tickHookStack, 256);
 
-FarCode oldMouse, oldSerial;
+FarCode oldMouse, oldSerial, oldTick;
 FarPtr capture; // null while capture is off
 Results results;
 uint32_t lastByteTick;
@@ -119,11 +124,12 @@ void onMouse(EntryFrame& frame)
 }
 PC_INTERRUPT_ENTRY(mouseEntry, onMouse, hookStack);
 
-void onSerial(EntryFrame&)
+// Counts what the driver's routine adds to the capture buffer.
+void countCaptured(FarCode driverRoutine)
 {
     FarPtr buffer = capture;
     uint16_t before = farIsNull(buffer) ? 0 : farRead16(buffer);
-    callAsInterrupt(oldSerial);
+    callAsInterrupt(driverRoutine);
     if (farIsNull(buffer))
         return;
     uint16_t after = farRead16(buffer);
@@ -137,6 +143,10 @@ void onSerial(EntryFrame&)
     if (results.phase == MEASURING)
         results.captured += uint32_t(after - before);
 }
+
+void onSerial(EntryFrame&) { countCaptured(oldSerial); }
+void onTick(EntryFrame&) { countCaptured(oldTick); }
+PC_INTERRUPT_ENTRY(tickEntry, onTick, tickHookStack);
 PC_INTERRUPT_ENTRY(serialEntry, onSerial, hookStack);
 
 int showResults()
@@ -183,9 +193,11 @@ int termtimeMain(int argc, char** argv, char**)
         farCopyOut(vectorTableEntry(RESULTS_VECTOR), &at, sizeof at);
         oldMouse = getVector(MOUSE_VECTOR);
         oldSerial = getVector(COM1_VECTOR);
+        oldTick = getVector(TIMER_TICK_VECTOR);
         setVector(DRIVER_MOUSE_VECTOR, oldMouse);
         setVector(MOUSE_VECTOR, PC_ENTRY_ADDRESS(mouseEntry));
         setVector(COM1_VECTOR, PC_ENTRY_ADDRESS(serialEntry));
+        setVector(TIMER_TICK_VECTOR, PC_ENTRY_ADDRESS(tickEntry));
     }
     printOut("timing the terminal\n");
     dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
