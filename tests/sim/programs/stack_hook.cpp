@@ -1,6 +1,6 @@
-// A resident hook as many programs keep one: it serves the vector on its
-// command line on a stack of its own, with interrupts enabled, and chains
-// to the handler it found there.
+// TIMERHK.EXE VECTOR: a resident hook as many programs keep one. It serves
+// the vector (decimal) on a stack of its own, with interrupts enabled, and
+// chains to the handler it found there. Built for both targets.
 #include "tests/sim/programs/stack_hook.h"
 
 #include "pc/cpu.h"
@@ -36,3 +36,5 @@ int stackHookMain(int argc, char** argv, char**)
     dosKeepResident(uint16_t((staticDataEnd() + 15) / 16), 0);
     return 2; // residency refused
 }
+
+PROGRAM_ENTRY(stackHookMain)
