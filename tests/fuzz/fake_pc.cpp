@@ -113,6 +113,10 @@ void int86(uint8_t vector, Regs& regs)
 // The previous handlers of a shared line or the keyboard: nothing to do here.
 void callAsInterrupt(FarCode) {}
 
+// No entry comes from another stack here.
+uint16_t openEntryReserve(uint16_t) { return 0; }
+void closeEntryReserve(uint16_t) {}
+
 uint16_t nearCodeOf(NearFunction fn)
 {
     auto& t = nearTable();
