@@ -8,12 +8,12 @@
 #include "driver/state.h"
 
 // Receive callback of every panel port (PORT_SET_CALLBACK with the handle as
-// argument), called with interrupts disabled, as it returns. Takes at most RECEIVE_BUFFER_SIZE bytes per call; a call while
-// one is running returns at once and leaves the bytes queued. Answers the
-// bytes the panel's report still lacks, so that the port interrupts that
-// bring the others call nothing: no report is complete with fewer, so each
-// one is processed as its last byte comes. 0 (call at every interrupt) when
-// bytes may still wait.
+// argument), called with interrupts disabled and returning so. Takes at most
+// RECEIVE_BUFFER_SIZE bytes per call; a call while one is running returns at
+// once and leaves the bytes queued. Answers the bytes the panel's report
+// still lacks, so that the port interrupts that bring the others call
+// nothing: no report is complete with fewer, so each one is processed as its
+// last byte comes. 0 (call at every interrupt) when bytes may still wait.
 uint16_t onPanelData(uint16_t handle);
 
 // Once per timer tick: takes what waits in each panel's queue, so that bytes

@@ -40,12 +40,7 @@ void EntryStacks::enter(int instance, const char* stack, const char* entryName)
 
 void EntryStacks::leave() { uses_.pop_back(); }
 
-void EntryStacks::callOut(int instance) { uses_.push_back(Use{Kind::CallOut, instance, runningStack(instance), {}}); }
-
-void EntryStacks::openReserve(int instance)
-{
-    uses_.push_back(Use{Kind::Reserve, instance, runningStack(instance), {}});
-}
+void EntryStacks::setPoint(int instance) { uses_.push_back(Use{Kind::Point, instance, runningStack(instance), {}}); }
 
 void EntryStacks::endPoint() { uses_.pop_back(); }
 

@@ -17,13 +17,16 @@ public:
     // The entry `entryName` of instance `instance` on its stack `stack`.
     void enter(int instance, const char* stack, const char* entryName);
     void leave();
-    // A call-out, or a reserve opened, by the code that runs now in `instance`.
-    void callOut(int instance);
-    void openReserve(int instance);
+    // A call-out, or a reserve opened, by the code that runs now in
+    // `instance`: both set the point below which its entries from other
+    // stacks start.
+    void callOut(int instance) { setPoint(instance); }
+    void openReserve(int instance) { setPoint(instance); }
     void endPoint(); // the innermost call-out returned, or the innermost reserve closed
 
 private:
-    enum class Kind { Entry, CallOut, Reserve };
+    enum class Kind { Entry, Point };
+    void setPoint(int instance);
     struct Use {
         Kind kind;
         int instance;
